@@ -1,0 +1,80 @@
+// device.h - the 16-colour screen, keyboard, mouse and pause services.
+//
+// Contract:
+//  - One process-wide screen.  setVideoMode(18) gives 640x480, one page,
+//    text grid 80x30 of 8x16 cells; setVideoMode(16) gives 640x350, two
+//    pages, 80x25 of 8x14 cells; setVideoMode(-1) goes back to the terminal
+//    (the window closes, console output goes to standard output again).
+//    After a mode set: every page colour 0, colour 15, view origin (0, 0),
+//    text position (1, 1).
+//  - Drawing always goes to page 0; showPage only chooses the page shown.
+//  - Graphics coordinates are view coordinates (screen minus view origin);
+//    all drawing is clipped to the screen.  Coordinates are plain ints so a
+//    far view never overflows; anything off the screen is simply not drawn.
+//  - Text positions are (row, column) from 1 and ignore the view origin.
+//    Every character written paints its whole cell: glyph pixels in the
+//    text colour, the rest colour 0.
+//  - Keys: readKey gives one code at a time; an extended key is 0 followed
+//    by its PC scan code (72 up, 75 left, 77 right, 80 down, 59.. F1..).
+//  - Mouse: readMouseState copies the pointer position (screen pixels,
+//    confined to setMouseRanges, bounds inclusive) and the button bit mask
+//    (bit 0 left, 1 right, 2 middle) into mouseX, mouseY, mouseButtons.
+//    The pointer is shown exactly while its visibility counter is 0:
+//    resetMouse sets it to -1, showPointer adds 1 unless it is 0,
+//    hidePointer subtracts 1.
+//  - Presentation and input pacing are the backend's (backend.h): key
+//    waiting, read key, mouse reads and pauses are the points where the
+//    screen is presented and input is taken in.
+#pragma once
+
+#include <cstdint>
+
+// Which program is running: window title and error messages.
+void setProgramName(const char* name);
+const char* programName();
+
+// ---- graphics ----
+void setVideoMode(int mode);          // 18, 16 or -1
+int videoWidth();                     // pixel width of the mode (0 in text mode)
+int videoHeight();                    // pixel height of the mode
+void setColour(int colour);           // outside 0..15 selects 15
+void moveTo(int x, int y);
+void lineTo(int x, int y);            // both ends drawn; moves the position
+void rectangleOutline(int x1, int y1, int x2, int y2);
+void floodFill(int x, int y, int boundary);  // nothing if the seed has the boundary colour
+void setPixel(int x, int y);
+void setViewOrigin(int screenX, int screenY);
+struct ViewPoint { int x, y; };
+ViewPoint screenToView(int screenX, int screenY);
+long imageSize(int x1, int y1, int x2, int y2);   // ceil(w/8)*4*h + 4, corners included
+void getImage(int x1, int y1, int x2, int y2, void* buffer);  // nothing stored if a corner is off screen
+enum PutAction { putOverwrite = 3, putXor = 4 };
+void putImage(int x, int y, const void* buffer, int action);   // nothing unless the whole image fits
+void clearScreen();                   // page 0 all colour 0, text position (1, 1)
+void showPage(int page);              // a page the mode lacks: nothing
+
+// ---- text ----
+void setTextPosition(int row, int column);
+void outText(const char* text);       // in the text colour, 15
+void consolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Console output in the console's own colour; "\r" and "\n" move the text
+// position as on a terminal.  Outside graphics mode it goes to stdout.
+void consoleWrite(const char* text, int length);
+// The error console: standard error, which on the graphics screen lands at
+// the text position like console output.
+void errorConsoleWrite(const char* text);
+bool graphicsActive();
+
+// ---- keyboard ----
+bool keyWaiting();
+int readKey();                        // waits; 0..255
+
+// ---- mouse and pause ----
+extern int16_t mouseX, mouseY, mouseButtons;
+int resetMouse();                     // -1: a mouse is present
+void showPointer();
+void hidePointer();
+void readMouseState();
+void movePointer(int x, int y);
+void setMouseRanges(int minX, int minY, int maxX, int maxY);
+void shortPause();                    // 262,144 microseconds, screen presented first

@@ -1,0 +1,44 @@
+// headless.h - the test backend: the screen in memory, input from a script.
+//
+// A Script is a list of steps.  Every point where the program looks for
+// input (key waiting, read key, mouse read, pause) takes at most one step:
+// a key step queues its codes, a mouse step sets position and buttons, an
+// idle step lets that many such points pass with nothing new.  When the
+// script is used up and no key is queued, the next key-waiting or read-key
+// ends the run (the program has had its chance to redraw by then).
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ScriptStep {
+    enum Kind { Key, Mouse, Idle } kind;
+    int a, b, c;              // Key: code; Mouse: x, y, buttons; Idle: count
+};
+
+struct Script {
+    std::vector<ScriptStep> steps;
+    Script& key(int code);                    // one code
+    Script& extended(int scanCode);           // 0 then the scan code, one step
+    Script& type(const char* text);           // each character a key step
+    Script& mouse(int x, int y, int buttons = 0);
+    Script& idle(int count);
+};
+
+struct HeadlessRun {
+    bool endedByScript;       // true: the script ran out; false: the program returned
+    int status;               // the program's return value when it returned
+    int pauses;               // shortPause calls
+    int presents;             // frames that would have been presented
+};
+
+// Runs entry(argc, argv) on the headless backend with the script.
+HeadlessRun runHeadless(int (*entry)(int, char**), const Script& script,
+                        int argc = 1, const char* const* argv = nullptr);
+
+// Installs the headless backend with a script for code that is driven
+// directly rather than through a program entry (unit tests).
+void useHeadless(const Script& script);
+
+// Writes page `page` of the screen as an RGB PNG of the mode's size.
+bool writeScreenPng(const char* path, int page = 0);

@@ -1,0 +1,42 @@
+// formula.h - the formula engine: entry line, scanner, evaluator, fault trap.
+//
+// Contract:
+//  - formulaText holds the last typed line (formulaLimit characters and a
+//    NUL); readFormulaLine fills it from the keyboard with echo.
+//  - scanFormula reads lines until one is accepted into the token list.
+//  - evaluateFormula(x) returns -f(x) for the accepted formula.  It never
+//    stops the program: a domain error, singularity, overflow or division
+//    by zero sets mathFault to 1 and the caller drops the sample.
+//  - The formula limit (60 or 30) is a build setting of the formula
+//    library; nothing outside formula/ depends on it at compile time.
+#pragma once
+
+#include <csignal>
+
+extern const int formulaLimit;
+extern char formulaText[];
+
+// Where the entry line stands and how it is blanked, per program.
+struct EntryLineProfile {
+    int row;                  // text row of the line
+    int firstColumn;          // column of character 0
+    bool blankByTextOutput;   // true: 31 spaces by text output; false: "y=" and 29 spaces by console output
+};
+extern const EntryLineProfile panelEntryLine;    // row 29, column 5, "y=" prompt
+extern const EntryLineProfile pictureEntryLine;  // row 2, column 3, blank field
+void setEntryLine(const EntryLineProfile& profile);  // default: panelEntryLine
+
+void readFormulaLine();
+void scanFormula();
+
+double evaluateFormula(double x);
+
+// Set to 1 by the fault handlers; cleared by the renderer before a sample.
+extern volatile std::sig_atomic_t mathFault;
+void onFloatingPointSignal(int signal);
+// Installs onFloatingPointSignal for SIGFPE; false if the system refused.
+bool installFaultTrap();
+// The fatal stop: "System error" by console output, then abnormal termination.
+[[noreturn]] void systemError();
+// "\r\nAbnormal program termination\r\n" on standard error, exit status 3.
+[[noreturn]] void abnormalTermination();
