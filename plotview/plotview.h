@@ -5,23 +5,32 @@
 //    zoomOut and setSpan change it and draw nothing.
 //  - redrawPlot clears the plot area by two puts of clearBlockImage, XORs
 //    the cross-hair, sets the scales and the view origin, draws the axes
-//    and samples the formula about 2000 times.
+//    and samples the formula about 2000 times (x accumulated by the step,
+//    mathFault cleared before and tested after each sample, a point drawn
+//    only strictly inside the plot rows).  The sample loop allocates
+//    nothing and throws nothing.
 //  - trackCrossHair moves the cross-hair and rewrites the readout from the
-//    last readMouseState.
-//  - The prepared images are made by each edition's start-up and only put
-//    here.
-//  - originPixelX/Y are wide and every float-to-int conversion saturates,
-//    so any reachable view is well defined; far views are simply empty.
+//    last readMouseState; inside the tracking region it hides the pointer
+//    (no show), outside it asks for a show on every move.
+//  - The prepared images are made by each edition's start-up, only put
+//    here, and freed by the edition's shutdown.
+//  - originPixelX/Y are 64-bit and every float-to-int conversion saturates,
+//    so any reachable view (a long pan, a huge span) is well defined: the
+//    picture is drawn where the arithmetic puts it, a far view is simply
+//    empty, and the readout stays true.  The graphics layer's view origin
+//    is originPixelX/Y clamped to +-2^30; positions are handed to the
+//    graphics layer relative to that clamped origin, so screen-to-view
+//    conversions by the editions remain exact.
 #pragma once
 
 #include <cstdint>
 
 struct PlotView {
-    double spanUnits;
-    double originUnitsX, originUnitsY;
-    double scaleX, scaleY;
-    int32_t originPixelX, originPixelY;
-    int16_t crossX, crossY;
+    double spanUnits;                    // shown x width and y height, whole units >= 1
+    double originUnitsX, originUnitsY;   // formula origin offsets
+    double scaleX, scaleY;               // pixels per unit, set by redrawPlot
+    int64_t originPixelX, originPixelY;  // view origin of the last redraw (unclamped)
+    int16_t crossX, crossY;              // cross-hair, pixels from plotLeft/plotTop
 };
 extern PlotView plotView;
 
@@ -39,7 +48,7 @@ struct LayoutProfile {
     int trackLimitX, trackLimitY;
     int readoutRowX, readoutRowY, readoutColumn;
 };
-extern const LayoutProfile panelLayout;
+extern const LayoutProfile panelLayout;  // panelplot and panelplot30
 
 // The prepared images, owned by the edition that allocates them.
 extern unsigned char* clearBlockImage;
@@ -50,15 +59,26 @@ extern unsigned char* hairlineImageV;
 extern char readoutTextX[16];
 extern char readoutTextY[16];
 
+// Samples evaluated by the last redrawPlot (tests and benchmarks read it).
+extern int plotSampleCount;
+
+// spanUnits 20, origins 10, cross-hair (20, 20); draws nothing.
 void resetView();
+// Moves the formula origin by whole units (Left is +1 in x, Up +1 in y).
 void panView(int dx, int dy);
+// Narrows the span by 2 around the centre while it is above 3.
 void zoomIn();
+// Widens the span by 2 around the centre, without limit.
 void zoomOut();
+// Sets the span, moving both origins by half the change.
 void setSpan(int newSpan);
+// Full redraw of the plot area with the edition's layout.
 void redrawPlot(const LayoutProfile& layout);
+// One cross-hair and readout update from mouseX, mouseY.
 void trackCrossHair(const LayoutProfile& layout);
 
 // Three significant digits: "2.", "0.", "-0.25", "5.e-002", "1.23e+003".
+// text needs room for 16 characters.
 void formatReadout(double value, char* text);
-// Float to pixel: truncation toward zero, saturated, NaN gives 0.
+// Float to pixel: truncation toward zero, saturated to int32, NaN gives 0.
 int32_t truncToPixel(double value);

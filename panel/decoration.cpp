@@ -1,0 +1,77 @@
+// decoration.cpp - the bevels and the panel screen, drawn once at start-up.
+#include "panel.h"
+
+#include "device.h"
+
+namespace {
+
+void line(int x1, int y1, int x2, int y2) {
+    moveTo(x1, y1);
+    lineTo(x2, y2);
+}
+
+// Eight lines: the top-left four in one colour, then the bottom-right four,
+// so the corners where the colours meet end in the second colour.
+void drawBevel(int x1, int y1, int x2, int y2, int first, int second) {
+    setColour(first);
+    line(x1, y1, x2, y1);
+    line(x1, y1, x1, y2);
+    line(x1 + 1, y1 + 1, x2 - 1, y1 + 1);
+    line(x1 + 1, y1 + 1, x1 + 1, y2 - 1);
+    setColour(second);
+    line(x2, y1, x2, y2);
+    line(x2 - 1, y1 + 1, x2 - 1, y2 - 1);
+    line(x1, y2, x2, y2);
+    line(x1 + 1, y2 - 1, x2 - 1, y2 - 1);
+}
+
+struct TextLabel { int row, column; const char* text; };
+constexpr TextLabel labels[] = {
+    {29, 68, "E X I T"}, {27, 69, "N E W"}, {4, 65, "X"}, {5, 65, "Y"},
+};
+
+// Seeds for the grey repaint inside the temporary border; the first one that
+// misses a glyph pixel does the work, so the rest are a safety net.
+struct Point { int x, y; };
+constexpr Point panelSeeds[] = {{512, 52}, {517, 60}, {525, 447}, {525, 431}, {535, 454}};
+
+}  // namespace
+
+void drawRaisedBevel(int x1, int y1, int x2, int y2) { drawBevel(x1, y1, x2, y2, 15, 0); }
+
+void drawSunkenBevel(int x1, int y1, int x2, int y2) { drawBevel(x1, y1, x2, y2, 0, 15); }
+
+void drawPanelScreen() {
+    setColour(3);
+    rectangleOutline(20, 20, 490, 430);
+    floodFill(12, 12, 3);
+    setColour(7);
+    rectangleOutline(10, 10, 500, 440);
+    floodFill(1, 1, 7);
+
+    // A temporary white border keeps the grey repaint below inside the right
+    // panel; the label cells are black until that repaint.
+    setColour(15);
+    rectangleOutline(507, 0, 639, 489);
+    for (const TextLabel& label : labels) {
+        setTextPosition(label.row, label.column);
+        outText(label.text);
+    }
+    setColour(7);
+    for (const Point& seed : panelSeeds) floodFill(seed.x, seed.y, 15);
+    rectangleOutline(507, 0, 639, 489);
+
+    setColour(0);
+    floodFill(32, 32, 3);
+    drawSunkenBevel(10, 10, 500, 440);
+    drawRaisedBevel(520, 444, 610, 464);
+    drawRaisedBevel(520, 412, 610, 432);
+
+    setColour(0);
+    rectangleOutline(10, 446, 500, 463);
+    floodFill(11, 447, 0);
+    setColour(0);
+    rectangleOutline(527, 48, 614, 78);
+    floodFill(529, 50, 0);
+    drawSunkenBevel(550, 220, 580, 370);
+}

@@ -1,0 +1,243 @@
+// panel.cpp - start-up, the formula and event loops, and shutdown of the
+// panel edition.
+#include "panel.h"
+
+#include <new>
+
+#include "device.h"
+#include "formula.h"
+#include "plotview.h"
+
+unsigned char* knobImage;
+unsigned char* knobBackImage;
+int16_t sliderKnobY;
+int16_t lastKey;
+
+namespace {
+
+constexpr int knobColumn = 555;
+constexpr int knobStartRow = 282;
+
+// Slider regions; every bound is strict.
+constexpr int knobGrabLeft = 555, knobGrabRight = 575;
+constexpr int trackTop = 225, trackBottom = 350;
+
+struct Box { int x1, y1, x2, y2; };
+constexpr Box exitButton = {520, 444, 610, 464};
+constexpr Box newButton = {520, 412, 610, 432};
+
+constexpr int keyEnter = 13, keyEsc = 27, keyPlus = 43, keyMinus = 45;
+constexpr int scanUp = 72, scanLeft = 75, scanRight = 77, scanDown = 80;
+
+enum class Next { exitTest, newFormula, shutdown };
+
+void putAtScreen(int x, int y, const unsigned char* image) {
+    ViewPoint p = screenToView(x, y);
+    putImage(p.x, p.y, image, putOverwrite);
+}
+
+bool inside(const Box& box) {
+    return box.x1 < mouseX && mouseX < box.x2 && box.y1 < mouseY && mouseY < box.y2;
+}
+
+bool inTrack() {
+    return knobGrabLeft < mouseX && mouseX < knobGrabRight && trackTop < mouseY && mouseY < trackBottom;
+}
+
+bool onKnob() {
+    return knobGrabLeft < mouseX && mouseX < knobGrabRight &&
+           sliderKnobY < mouseY && mouseY < sliderKnobY + 20;
+}
+
+// The knob shows the span while it is below 41: row 3 * (74 + span).
+void showSpanOnKnob() {
+    if (plotView.spanUnits < 41) moveKnob(truncToPixel(3 * (74 + plotView.spanUnits)));
+}
+
+void freeImages() {
+    delete[] hairlineImageH;
+    delete[] hairlineImageV;
+    delete[] clearBlockImage;
+    delete[] knobImage;
+    delete[] knobBackImage;
+    hairlineImageH = hairlineImageV = clearBlockImage = knobImage = knobBackImage = nullptr;
+}
+
+// Allocates and captures the five prepared images; systemError if any
+// allocation failed (all five are tried first).
+void prepareImages(int width, int height) {
+    hairlineImageV = new (std::nothrow) unsigned char[imageSize(0, 0, 0, height)];
+    hairlineImageH = new (std::nothrow) unsigned char[imageSize(0, 0, width, 0)];
+    clearBlockImage = new (std::nothrow) unsigned char[imageSize(0, 0, 470, 205)];
+    knobImage = new (std::nothrow) unsigned char[imageSize(55, 55, 75, 75)];
+    knobBackImage = new (std::nothrow) unsigned char[imageSize(55, 55, 75, 75)];
+    if (!hairlineImageH || !hairlineImageV) systemError();
+    if (!clearBlockImage || !knobImage || !knobBackImage) systemError();
+
+    // Order matters: the block before any line, each hairline right after
+    // its own line, the track before the bevel goes over it.
+    setColour(8);
+    getImage(0, 0, 470, 205, clearBlockImage);
+    moveTo(0, 0);
+    lineTo(0, height);
+    getImage(0, 0, 0, 409, hairlineImageV);
+    moveTo(0, 0);
+    lineTo(width, 0);
+    getImage(0, 0, 469, 0, hairlineImageH);
+    setColour(15);
+    rectangleOutline(50, 50, 80, 80);
+    setColour(7);
+    floodFill(51, 51, 15);
+    getImage(55, 55, 75, 75, knobBackImage);
+    drawRaisedBevel(55, 55, 75, 75);
+    getImage(55, 55, 75, 75, knobImage);
+}
+
+void readKeyPass(bool& keepPolling, Next& next) {
+    lastKey = int16_t(readKey());
+    keepPolling = false;
+    switch (lastKey) {
+    case 0:
+        switch (readKey()) {
+        case scanUp: panView(0, +1); break;
+        case scanLeft: panView(+1, 0); break;
+        case scanRight: panView(-1, 0); break;
+        case scanDown: panView(0, -1); break;
+        default: break;
+        }
+        break;
+    case keyEnter:
+        next = Next::newFormula;
+        break;
+    case keyPlus:
+        if (plotView.spanUnits > 3) {
+            zoomIn();
+            showSpanOnKnob();
+        }
+        break;
+    case keyMinus:
+        zoomOut();
+        showSpanOnKnob();
+        break;
+    default:
+        break;
+    }
+}
+
+// The slider follows the pointer while a button is held inside the track;
+// the view changes at every move, the plot is redrawn after the drag.
+void dragKnob(bool& keepPolling) {
+    while (mouseButtons != 0 && inTrack()) {
+        if (mouseY != sliderKnobY) {
+            moveKnob(mouseY);
+            setSpan(sliderKnobY / 3 - 74);
+            keepPolling = false;
+        }
+        readMouseState();
+    }
+}
+
+// Poll passes after a redraw, until one asks for a redraw, a new formula or
+// the end.
+Next pollPasses() {
+    bool keepPolling = true;
+    while (keepPolling) {
+        Next next = Next::exitTest;
+        if (keyWaiting()) {
+            readKeyPass(keepPolling, next);
+            if (next == Next::newFormula) return next;
+        }
+        readMouseState();
+        trackCrossHair(panelLayout);
+        if (mouseButtons == 0) continue;
+
+        if (onKnob()) dragKnob(keepPolling);
+        if (0 < mouseX && mouseX < 10) { panView(+1, 0); keepPolling = false; }
+        if (490 < mouseX && mouseX < 500) { panView(-1, 0); keepPolling = false; }
+        if (0 < mouseY && mouseY < 10) { panView(0, +1); keepPolling = false; }
+        if (430 < mouseY && mouseY < 440) { panView(0, -1); keepPolling = false; }
+        if (inside(exitButton)) {
+            pressButton(exitButton.x1, exitButton.y1, exitButton.x2, exitButton.y2);
+            return Next::shutdown;
+        }
+        if (inside(newButton)) {
+            pressButton(newButton.x1, newButton.y1, newButton.x2, newButton.y2);
+            return Next::newFormula;
+        }
+    }
+    return Next::exitTest;
+}
+
+void readNewFormula() {
+    resetView();
+    putAtScreen(knobColumn, sliderKnobY, knobBackImage);
+    sliderKnobY = knobStartRow;
+    scanFormula();
+    putAtScreen(knobColumn, knobStartRow, knobImage);
+}
+
+int shutdown() {
+    hidePointer();
+    setVideoMode(-1);
+    freeImages();
+    return 0;
+}
+
+}  // namespace
+
+void moveKnob(int row) {
+    hidePointer();
+    putAtScreen(knobColumn, sliderKnobY, knobBackImage);
+    putAtScreen(knobColumn, row, knobImage);
+    showPointer();
+    sliderKnobY = int16_t(row);
+}
+
+void pressButton(int x1, int y1, int x2, int y2) {
+    const ViewPoint a = screenToView(x1, y1), b = screenToView(x2, y2);
+    hidePointer();
+    drawSunkenBevel(a.x, a.y, b.x, b.y);
+    showPointer();
+    shortPause();
+    hidePointer();
+    drawRaisedBevel(a.x, a.y, b.x, b.y);
+    showPointer();
+}
+
+void resetPanelState() {
+    freeImages();
+    plotView = PlotView{};
+    readoutTextX[0] = readoutTextY[0] = '\0';
+    sliderKnobY = 0;
+    lastKey = 0;
+    setEntryLine(panelEntryLine);
+}
+
+int panelMain(int argc, char** argv) {
+    (void)argv;
+    resetPanelState();
+    if (argc > 1) {
+        printBanner();
+        return 0;
+    }
+    if (!installFaultTrap()) systemError();
+    resetMouse();
+    setVideoMode(18);
+    const int width = videoWidth(), height = videoHeight();
+    prepareImages(width, height);
+    clearScreen();
+    drawPanelScreen();
+    setMouseRanges(0, 0, width, height);
+    movePointer(20, 20);
+
+    for (;;) {
+        readNewFormula();
+        for (;;) {
+            if (lastKey == keyEsc) return shutdown();
+            redrawPlot(panelLayout);
+            Next next = pollPasses();
+            if (next == Next::shutdown) return shutdown();
+            if (next == Next::newFormula) break;
+        }
+    }
+}
