@@ -5,7 +5,12 @@
 // a key step queues its codes, a mouse step sets position and buttons, an
 // idle step lets that many such points pass with nothing new.  When the
 // script is used up and no key is queued, the next key-waiting or read-key
-// ends the run (the program has had its chance to redraw by then).
+// ends the run (the program has had its chance to redraw by then); so does
+// polling only the mouse for 100000 more points after the script's end.
+// The run ends by throwing HeadlessScriptEnd from that input point, which
+// runHeadless catches: code between must let it pass (no catch (...)).
+// Every input point presents (counts a frame) when the screen changed.
+// Headless never calls exit() and never waits.
 #pragma once
 
 #include <string>
@@ -13,7 +18,7 @@
 
 struct ScriptStep {
     enum Kind { Key, Mouse, Idle } kind;
-    int a, b, c;              // Key: code; Mouse: x, y, buttons; Idle: count
+    int a, b, c;              // Key: code a (c 1: then code b); Mouse: x, y, buttons; Idle: count
 };
 
 struct Script {
@@ -32,13 +37,23 @@ struct HeadlessRun {
     int presents;             // frames that would have been presented
 };
 
-// Runs entry(argc, argv) on the headless backend with the script.
+// Runs entry(argc, argv) on the headless backend with the script, from the
+// device state of program start (resetDeviceState).  argv null: just the
+// program name.  The headless backend stays installed afterwards.
 HeadlessRun runHeadless(int (*entry)(int, char**), const Script& script,
                         int argc = 1, const char* const* argv = nullptr);
 
 // Installs the headless backend with a script for code that is driven
-// directly rather than through a program entry (unit tests).
+// directly rather than through a program entry (unit tests).  Clears the
+// key queue and the counts; the screen and pointer are left as they are.
+// Its script end throws HeadlessScriptEnd to the caller.
 void useHeadless(const Script& script);
+
+// What ends a headless run; thrown from an input point.
+struct HeadlessScriptEnd {};
+
+// The counts of the headless backend since the last runHeadless/useHeadless.
+HeadlessRun headlessCounts();
 
 // Writes page `page` of the screen as an RGB PNG of the mode's size.
 bool writeScreenPng(const char* path, int page = 0);

@@ -1,6 +1,13 @@
 // screen.h - the pure screen model behind device.h: framebuffer pages,
 // colour, view origin, text grid, pointer and key queue.  No window here;
 // a backend (backend.h) presents it and feeds input into it.
+//
+// Contract:
+//  - pixels[page][y * screenMaxWidth + x] holds a colour index 0..15; only
+//    the mode's width x height part is used.
+//  - screen is owned by screen.cpp, pointer by mouse.cpp, the key queue by
+//    keyboard.cpp.  Everything starts as at program start: text mode, the
+//    pointer hidden (counter -1), no key queued.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +15,9 @@
 constexpr int screenMaxWidth = 640;
 constexpr int screenMaxHeight = 480;
 constexpr int screenMaxPages = 2;
+constexpr int textColumns = 80;
+constexpr int textColour = 15;      // outText
+constexpr int consoleColour = 7;    // console output: light grey, the DOS console's default
 
 struct Screen {
     int mode;                 // 18, 16, or 0 when no graphics mode is set
@@ -19,7 +29,7 @@ struct Screen {
     int colour;               // current drawing colour 0..15
     int penX, penY;           // current position, view coordinates
     int originX, originY;     // view origin, screen coordinates
-    int textRow, textColumn;  // next text position, from 1
+    int textRow, textColumn;  // next text position, from 1 (column 81: wraps at the next character)
     bool changed;             // something visible changed since the last present
     uint8_t pixels[screenMaxPages][screenMaxWidth * screenMaxHeight];
 };
@@ -36,12 +46,23 @@ struct PointerState {
 };
 extern PointerState pointer;
 
+// True while the pointer is to be drawn: counter 0 in a graphics mode.
+bool pointerShown();
+
 // The default 16-colour palette, 0xRRGGBB.
 extern const uint32_t paletteRgb[16];
 
 // Input entering the model from a backend.
 void pushKey(int code);       // one code; an extended key is pushed as 0 then scan code
+bool pushKeys(const int* codes, int count);  // all or nothing (queue full: dropped)
 bool keyQueued();
 int popKey();
 void setPointerPosition(int x, int y);  // clamps to the ranges
 void setPointerButtons(int buttons);
+
+// Test harnesses: the whole device state back to program start (text
+// mode, blank pages, no keys, pointer reset, mouseX/Y/Buttons 0).
+void resetDeviceState();
+// Internal resets used by resetDeviceState, one per owning file.
+void resetKeyQueue();
+void resetPointerState();

@@ -1,0 +1,31 @@
+// backend.h - what presents the screen model and feeds input into it.
+//
+// Contract:
+//  - The device operations call the current backend at their input points:
+//    key waiting, read key, mouse read and pause each call pump() once (read
+//    key keeps pumping until a key is queued).  pump() takes pending input
+//    into the model (screen.h), presents the screen if screen.changed, and
+//    may wait briefly when there was nothing to do.
+//  - open() is called by every graphics mode set, close() by the return to
+//    text mode.  open() failing ends the program with status 3.
+//  - Without setBackend the headless backend with an empty script is used
+//    (headless.h): waiting for input that can never come throws.
+#pragma once
+
+enum class PumpPoint { KeyWaiting, ReadKey, MouseRead, Pause };
+
+struct Backend {
+    virtual ~Backend() = default;
+    // Shows a screen of width x height; false with a reason when it cannot.
+    virtual bool open(int width, int height, int pages, char* reason, int reasonSize) = 0;
+    virtual void close() = 0;
+    virtual void pump(PumpPoint where) = 0;
+    // The model's pointer was placed by the program: move the host pointer.
+    virtual void warpPointer(int x, int y) = 0;
+    // Presents first, then waits, staying responsive.
+    virtual void pause(int microseconds) = 0;
+};
+
+// Installs the backend used from now on (nullptr: the default again).
+void setBackend(Backend* backend);
+Backend& currentBackend();

@@ -1,0 +1,63 @@
+// png.cpp - PNG writing and reading through libpng's simplified API.
+#include "pngfile.h"
+#include "headless.h"
+#include "screen.h"
+
+#include <png.h>
+
+#include <cstring>
+
+bool writePng(const char* path, int width, int height, const std::vector<uint32_t>& pixels)
+{
+    if (width <= 0 || height <= 0 || pixels.size() < size_t(width) * height) return false;
+    std::vector<uint8_t> rgb(size_t(width) * height * 3);
+    for (size_t i = 0; i < size_t(width) * height; ++i) {
+        rgb[3 * i] = uint8_t(pixels[i] >> 16);
+        rgb[3 * i + 1] = uint8_t(pixels[i] >> 8);
+        rgb[3 * i + 2] = uint8_t(pixels[i]);
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(width);
+    image.height = png_uint_32(height);
+    image.format = PNG_FORMAT_RGB;
+    return png_image_write_to_file(&image, path, 0, rgb.data(), 0, nullptr) != 0;
+}
+
+bool readPng(const char* path, int& width, int& height, std::vector<uint32_t>& pixels)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path)) return false;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    width = int(image.width);
+    height = int(image.height);
+    pixels.resize(size_t(width) * height);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+    return true;
+}
+
+std::vector<uint32_t> screenRgb(int page, int& width, int& height)
+{
+    width = screen.width;
+    height = screen.height;
+    std::vector<uint32_t> out(size_t(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) out[size_t(y) * width + x] = paletteRgb[screenPixel(page, x, y) & 15];
+    return out;
+}
+
+bool writeScreenPng(const char* path, int page)
+{
+    int w = 0, h = 0;
+    const std::vector<uint32_t> rgb = screenRgb(page, w, h);
+    return writePng(path, w, h, rgb);
+}

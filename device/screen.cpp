@@ -1,0 +1,295 @@
+// screen.cpp - the framebuffer and the graphics operations of device.h.
+// Coordinates become 64-bit screen coordinates before any arithmetic, so a
+// far view origin never overflows; lines are clipped before they are walked.
+#include "device.h"
+#include "screen.h"
+#include "backend.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+Screen screen;
+
+const uint32_t paletteRgb[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+namespace {
+
+using i64 = long long;
+using i128 = __int128;
+
+const char* currentName = "funcplot";
+
+struct ModeInfo { int mode, width, height, pages, cellHeight, rows; };
+constexpr ModeInfo modes[] = {
+    {18, 640, 480, 1, 16, 30},
+    {16, 640, 350, 2, 14, 25},
+};
+
+i64 toScreenX(int x) { return i64(x) + screen.originX; }
+i64 toScreenY(int y) { return i64(y) + screen.originY; }
+
+bool onScreen(i64 x, i64 y) { return x >= 0 && y >= 0 && x < screen.width && y < screen.height; }
+
+void touched() { if (screen.shownPage == 0) screen.changed = true; }
+
+void plot(i64 x, i64 y)
+{
+    if (onScreen(x, y)) screen.pixels[0][y * screenMaxWidth + x] = uint8_t(screen.colour);
+}
+
+// floor(n / d) for d > 0.
+i128 floorDiv(i128 n, i128 d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
+
+// Bresenham line, both ends included: along the major axis each step sets
+// the pixel nearest the ideal line.  Only the steps on the screen are walked.
+void drawLine(i64 x0, i64 y0, i64 x1, i64 y1)
+{
+    const i64 dx = x1 - x0, dy = y1 - y0;
+    const bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+    const i64 major0 = xMajor ? x0 : y0, major1 = xMajor ? x1 : y1;
+    const i64 dMajor = xMajor ? dx : dy, dMinor = xMajor ? dy : dx;
+    const i64 minor0 = xMajor ? y0 : x0;
+    const i64 limit = (xMajor ? screen.width : screen.height) - 1;
+    const i64 lo = std::max<i64>(std::min(major0, major1), 0);
+    const i64 hi = std::min<i64>(std::max(major0, major1), limit);
+    for (i64 m = lo; m <= hi; ++m) {
+        i64 minor = minor0;
+        if (dMajor != 0) {
+            // minor0 + round((m - major0) * dMinor / dMajor), halves rounded up
+            i128 num = i128(m - major0) * dMinor, den = dMajor;
+            if (den < 0) { num = -num; den = -den; }
+            minor += i64(floorDiv(2 * num + den, 2 * den));
+        }
+        if (xMajor) plot(m, minor); else plot(minor, m);
+    }
+    touched();
+}
+
+void fillSpan(i64 y, i64 x0, i64 x1)
+{
+    if (y < 0 || y >= screen.height) return;
+    x0 = std::max<i64>(x0, 0);
+    x1 = std::min<i64>(x1, screen.width - 1);
+    for (i64 x = x0; x <= x1; ++x) screen.pixels[0][y * screenMaxWidth + x] = uint8_t(screen.colour);
+}
+
+int clampInt(i64 v) { return int(std::clamp<i64>(v, -2147483647 - 1, 2147483647)); }
+
+// Image buffer: width and height as little-endian 16-bit words, then per
+// row the four bit planes, ceil(width/8) bytes each, bit 7 leftmost.
+constexpr int imageHeader = 4;
+
+int rowBytes(i64 width) { return int((width + 7) / 8); }
+
+// Scratch of the flood fill, sized once for the largest screen.
+uint8_t fillDone[screenMaxWidth * screenMaxHeight];
+
+} // namespace
+
+void setProgramName(const char* name) { currentName = name && *name ? name : "funcplot"; }
+const char* programName() { return currentName; }
+
+uint8_t screenPixel(int page, int x, int y)
+{
+    if (page < 0 || page >= screen.pages || !onScreen(x, y)) return 0;
+    return screen.pixels[page][y * screenMaxWidth + x];
+}
+
+void setVideoMode(int mode)
+{
+    if (mode == -1) {
+        if (screen.mode != 0) currentBackend().close();
+        screen.mode = 0;
+        screen.width = screen.height = screen.pages = 0;
+        screen.changed = false;
+        return;
+    }
+    const ModeInfo* info = nullptr;
+    for (const ModeInfo& m : modes)
+        if (m.mode == mode) info = &m;
+    if (!info) return;
+    std::memset(screen.pixels, 0, sizeof screen.pixels);
+    char reason[256] = "unknown error";
+    if (!currentBackend().open(info->width, info->height, info->pages, reason, sizeof reason)) {
+        std::fprintf(stderr, "%s: cannot open the graphics screen: %s\n", programName(), reason);
+        std::exit(3);
+    }
+    screen.mode = info->mode;
+    screen.width = info->width;
+    screen.height = info->height;
+    screen.pages = info->pages;
+    screen.cellHeight = info->cellHeight;
+    screen.textRows = info->rows;
+    screen.shownPage = 0;
+    screen.colour = 15;
+    screen.penX = screen.penY = 0;
+    screen.originX = screen.originY = 0;
+    screen.textRow = screen.textColumn = 1;
+    screen.changed = true;
+}
+
+int videoWidth() { return screen.width; }
+int videoHeight() { return screen.height; }
+bool graphicsActive() { return screen.mode != 0; }
+
+void setColour(int colour) { screen.colour = colour >= 0 && colour <= 15 ? colour : 15; }
+
+void moveTo(int x, int y)
+{
+    screen.penX = x;
+    screen.penY = y;
+}
+
+void lineTo(int x, int y)
+{
+    drawLine(toScreenX(screen.penX), toScreenY(screen.penY), toScreenX(x), toScreenY(y));
+    moveTo(x, y);
+}
+
+void rectangleOutline(int x1, int y1, int x2, int y2)
+{
+    const i64 left = std::min(toScreenX(x1), toScreenX(x2)), right = std::max(toScreenX(x1), toScreenX(x2));
+    const i64 top = std::min(toScreenY(y1), toScreenY(y2)), bottom = std::max(toScreenY(y1), toScreenY(y2));
+    fillSpan(top, left, right);
+    fillSpan(bottom, left, right);
+    const i64 from = std::max<i64>(top, 0), to = std::min<i64>(bottom, screen.height - 1);
+    for (i64 y = from; y <= to; ++y) {
+        plot(left, y);
+        plot(right, y);
+    }
+    touched();
+}
+
+void setPixel(int x, int y)
+{
+    plot(toScreenX(x), toScreenY(y));
+    touched();
+}
+
+// Scanline fill over 4-connected pixels that are not the boundary colour.
+// Each pixel is filled once (fillDone), so the stack of pending seeds stays
+// below two entries per pixel of the screen.
+void floodFill(int x, int y, int boundary)
+{
+    const i64 sx = toScreenX(x), sy = toScreenY(y);
+    if (!onScreen(sx, sy)) return;
+    const uint8_t* page = screen.pixels[0];
+    if (page[sy * screenMaxWidth + sx] == boundary) return;
+    const int w = screen.width, h = screen.height;
+    std::memset(fillDone, 0, sizeof fillDone);
+    auto open = [&](int px, int py) {
+        const int i = py * screenMaxWidth + px;
+        return !fillDone[i] && page[i] != boundary;
+    };
+    static std::vector<int> pending;
+    pending.clear();
+    pending.push_back(int(sy) * screenMaxWidth + int(sx));
+    while (!pending.empty()) {
+        const int seed = pending.back();
+        pending.pop_back();
+        const int py = seed / screenMaxWidth, px = seed % screenMaxWidth;
+        if (!open(px, py)) continue;
+        int left = px, right = px;
+        while (left > 0 && open(left - 1, py)) --left;
+        while (right < w - 1 && open(right + 1, py)) ++right;
+        for (int i = left; i <= right; ++i) {
+            screen.pixels[0][py * screenMaxWidth + i] = uint8_t(screen.colour);
+            fillDone[py * screenMaxWidth + i] = 1;
+        }
+        for (int ny = py - 1; ny <= py + 1; ny += 2) {
+            if (ny < 0 || ny >= h) continue;
+            bool inRun = false;
+            for (int i = left; i <= right; ++i) {
+                const bool o = open(i, ny);
+                if (o && !inRun) pending.push_back(ny * screenMaxWidth + i);
+                inRun = o;
+            }
+        }
+    }
+    touched();
+}
+
+void setViewOrigin(int screenX, int screenY)
+{
+    screen.originX = screenX;
+    screen.originY = screenY;
+}
+
+ViewPoint screenToView(int screenX, int screenY)
+{
+    return {clampInt(i64(screenX) - screen.originX), clampInt(i64(screenY) - screen.originY)};
+}
+
+long imageSize(int x1, int y1, int x2, int y2)
+{
+    const i64 w = (x2 > x1 ? i64(x2) - x1 : i64(x1) - x2) + 1;
+    const i64 h = (y2 > y1 ? i64(y2) - y1 : i64(y1) - y2) + 1;
+    return long(rowBytes(w) * 4 * h + imageHeader);
+}
+
+void getImage(int x1, int y1, int x2, int y2, void* buffer)
+{
+    const i64 ax = toScreenX(x1), ay = toScreenY(y1), bx = toScreenX(x2), by = toScreenY(y2);
+    if (!buffer || !onScreen(ax, ay) || !onScreen(bx, by)) return;
+    const int left = int(std::min(ax, bx)), top = int(std::min(ay, by));
+    const int w = int(std::max(ax, bx)) - left + 1, h = int(std::max(ay, by)) - top + 1;
+    uint8_t* out = static_cast<uint8_t*>(buffer);
+    out[0] = uint8_t(w), out[1] = uint8_t(w >> 8), out[2] = uint8_t(h), out[3] = uint8_t(h >> 8);
+    const int rb = rowBytes(w);
+    uint8_t* p = out + imageHeader;
+    std::memset(p, 0, size_t(rb) * 4 * h);
+    for (int r = 0; r < h; ++r, p += 4 * rb) {
+        const uint8_t* src = &screen.pixels[0][(top + r) * screenMaxWidth + left];
+        for (int c = 0; c < w; ++c)
+            for (int plane = 0; plane < 4; ++plane)
+                if (src[c] >> plane & 1) p[plane * rb + c / 8] |= uint8_t(0x80 >> (c % 8));
+    }
+}
+
+void putImage(int x, int y, const void* buffer, int action)
+{
+    if (!buffer || (action != putOverwrite && action != putXor)) return;
+    const uint8_t* in = static_cast<const uint8_t*>(buffer);
+    const int w = in[0] | in[1] << 8, h = in[2] | in[3] << 8;
+    const i64 left = toScreenX(x), top = toScreenY(y);
+    if (w == 0 || h == 0 || left < 0 || top < 0 || left + w > screen.width || top + h > screen.height) return;
+    const int rb = rowBytes(w);
+    const uint8_t* p = in + imageHeader;
+    for (int r = 0; r < h; ++r, p += 4 * rb) {
+        uint8_t* dst = &screen.pixels[0][(top + r) * screenMaxWidth + left];
+        for (int c = 0; c < w; ++c) {
+            uint8_t v = 0;
+            for (int plane = 0; plane < 4; ++plane)
+                if (p[plane * rb + c / 8] & (0x80 >> (c % 8))) v |= uint8_t(1 << plane);
+            dst[c] = action == putXor ? uint8_t(dst[c] ^ v) : v;
+        }
+    }
+    touched();
+}
+
+void clearScreen()
+{
+    for (int y = 0; y < screen.height; ++y) std::memset(&screen.pixels[0][y * screenMaxWidth], 0, size_t(screen.width));
+    screen.textRow = screen.textColumn = 1;
+    touched();
+}
+
+void showPage(int page)
+{
+    if (page < 0 || page >= screen.pages) return;
+    if (page != screen.shownPage) screen.changed = true;
+    screen.shownPage = page;
+}
+
+void resetDeviceState()
+{
+    std::memset(&screen, 0, sizeof screen);
+    resetKeyQueue();
+    resetPointerState();
+}

@@ -1,0 +1,118 @@
+// text.cpp - text cells, console output and the error console.  Text runs
+// on the cell grid of the mode and ignores the view origin; a character
+// written past column 80 wraps, a line end on the last row scrolls.
+#include "device.h"
+#include "screen.h"
+#include "glyphs.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+void scrollUp()
+{
+    const int h = screen.cellHeight, bottom = screen.textRows * h;
+    std::memmove(&screen.pixels[0][0], &screen.pixels[0][h * screenMaxWidth], size_t(bottom - h) * screenMaxWidth);
+    std::memset(&screen.pixels[0][(bottom - h) * screenMaxWidth], 0, size_t(h) * screenMaxWidth);
+}
+
+void newLine()
+{
+    screen.textColumn = 1;
+    if (screen.textRow < screen.textRows) ++screen.textRow;
+    else scrollUp();
+}
+
+// Paints the whole cell at the text position and advances it.
+void putCell(unsigned char c, int colour)
+{
+    if (screen.textColumn > textColumns) newLine();
+    const int h = screen.cellHeight;
+    const unsigned char* glyph = h == 16 ? glyphs8x16[c] : glyphs8x14[c];
+    const int x0 = (screen.textColumn - 1) * 8, y0 = (screen.textRow - 1) * h;
+    for (int r = 0; r < h; ++r) {
+        uint8_t* row = &screen.pixels[0][(y0 + r) * screenMaxWidth + x0];
+        for (int b = 0; b < 8; ++b) row[b] = (glyph[r] & (0x80 >> b)) ? uint8_t(colour) : 0;
+    }
+    ++screen.textColumn;
+}
+
+// Console semantics: CR to column 1, LF to the next line (column 1, as DOS
+// text-mode output turns "\n" into "\r\n"), backspace one column left, tab
+// to the next multiple of 8, bell silent.
+void writeCells(const char* text, int length, int colour)
+{
+    for (int i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        switch (c) {
+        case '\r': screen.textColumn = 1; break;
+        case '\n': newLine(); break;
+        case '\b': if (screen.textColumn > 1) --screen.textColumn; break;
+        case '\a': break;
+        case '\t':
+            do putCell(' ', colour); while ((screen.textColumn - 1) % 8 != 0 && screen.textColumn <= textColumns);
+            break;
+        default: putCell(c, colour);
+        }
+    }
+    if (screen.shownPage == 0) screen.changed = true;
+}
+
+} // namespace
+
+void setTextPosition(int row, int column)
+{
+    const int rows = screen.textRows > 0 ? screen.textRows : 25;
+    screen.textRow = row < 1 ? 1 : row > rows ? rows : row;
+    screen.textColumn = column < 1 ? 1 : column > textColumns ? textColumns : column;
+}
+
+void outText(const char* text)
+{
+    if (!text) return;
+    if (!graphicsActive()) {
+        std::fputs(text, stdout);
+        return;
+    }
+    writeCells(text, int(std::strlen(text)), textColour);
+}
+
+void consoleWrite(const char* text, int length)
+{
+    if (!text || length <= 0) return;
+    if (!graphicsActive()) {
+        std::fwrite(text, 1, size_t(length), stdout);
+        return;
+    }
+    writeCells(text, length, consoleColour);
+}
+
+void consolePrintf(const char* format, ...)
+{
+    char small[512];
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    if (n >= 0 && size_t(n) < sizeof small) {
+        consoleWrite(small, n);
+    } else if (n > 0) {
+        std::vector<char> big(size_t(n) + 1);
+        std::vsnprintf(big.data(), big.size(), format, again);
+        consoleWrite(big.data(), n);
+    }
+    va_end(again);
+}
+
+void errorConsoleWrite(const char* text)
+{
+    if (!text) return;
+    std::fputs(text, stderr);
+    std::fflush(stderr);
+    if (graphicsActive()) writeCells(text, int(std::strlen(text)), consoleColour);
+}
