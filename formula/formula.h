@@ -28,7 +28,13 @@ void setEntryLine(const EntryLineProfile& profile);  // default: panelEntryLine
 
 void readFormulaLine();
 void scanFormula();
+// One attempt on a given line, without the keyboard: copies text (at most
+// formulaLimit characters) into formulaText and scans it.  True: accepted
+// into the token list.  False: rejected, and the token list is left empty.
+bool scanFormulaText(const char* text);
 
+// -f(x) for the accepted formula.  After a fault the value is unspecified
+// (it may be infinite or NaN): test mathFault before using it.
 double evaluateFormula(double x);
 
 // Set to 1 by the fault handlers; cleared by the renderer before a sample.
