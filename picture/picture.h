@@ -1,0 +1,82 @@
+// picture.h - the picture edition: the screen picture file and pictureplot.
+//
+// Contract:
+//  - A picture file is a run-length coded stream of colour indices drawn
+//    pixel by pixel in reading order, rows of 640 pixels from the top-left
+//    corner.  An item is one byte b below 128 (one pixel of colour b) or a
+//    byte b of 128..255 and a colour byte c (b - 127 pixels of colour c).
+//    Colours above 15 draw colour 15.
+//  - Reading is text-mode reading on every platform: a 13 right before a 10
+//    is dropped, the first 26 ends the data, nothing else changes.  A run
+//    whose colour byte is missing takes colour 15.
+//  - The loader draws with setColour and setPixel at the picture cursor and
+//    never stops the program whatever the bytes; pixels below row 349 are
+//    read and not drawn.
+//  - pictureMain is the whole pictureplot program after the backend is
+//    chosen; it resets the state it relies on at entry, so tests can run it
+//    again in one process.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+struct LayoutProfile;
+
+constexpr int pictureRowWidth = 640;          // a constant of the format
+constexpr int pictureHeight = 350;
+constexpr int picturePixels = pictureRowWidth * pictureHeight;
+constexpr int pictureEndOfData = -1;          // readPictureByte past the data
+
+// The pixel cursor: where the next pixel of a load lands.
+extern int16_t pictureCursorX, pictureCursorY;
+
+// A byte source with the text-mode translations: a file read in binary
+// through its own buffer, or bytes in memory.
+struct PictureReader {
+    FILE* file;                   // nullptr for a memory source
+    const unsigned char* data;    // the buffered or given bytes
+    size_t length, position;
+    int pending;                  // a byte read ahead after a 13, or -1
+    bool ended;                   // a 26 or the end has been met
+    bool failed;                  // the file reported a read error
+    int error;                    // errno of that error
+    unsigned char buffer[4096];
+};
+
+// Starts a reader over an open file (not closed by the reader).
+void openPictureReader(PictureReader& reader, FILE* file);
+// Starts a reader over bytes in memory.
+void openPictureReader(PictureReader& reader, const unsigned char* bytes, size_t length);
+// The next byte 0..255 after the translations, or pictureEndOfData.
+int readPictureByte(PictureReader& reader);
+
+// One pixel on: x + 1, wrapping to the next row at 640; y stops at its
+// largest value so a long file never wraps back onto the screen.
+void advancePictureCursor();
+
+// Sets the cursor to (0, 0) and draws every item of the reader.
+void drawPicture(PictureReader& reader);
+// Draws the picture in `path`; 0, or the errno of the failed open or read.
+int loadScreenPictureFile(const char* path);
+// Draws "function.dat" of the current directory; a file that cannot be
+// opened or read gives one line on standard error and a blank screen.
+void loadScreenPicture();
+
+// Encodes 640x350 colour indices 0..15 with the longest runs, so that the
+// bytes survive the reader: no 13 before a 10, no 26, no colour above 15.
+std::vector<unsigned char> encodePicture(const uint8_t* pixels);
+
+// pictureplot's screen constants for the renderer.
+extern const LayoutProfile pictureLayout;
+
+// The four button regions, strict bounds.
+struct PictureRegion { int left, right, top, bottom; };   // left < x < right, top < y < bottom
+constexpr PictureRegion zoomInRegion = {515, 565, 247, 282};
+constexpr PictureRegion newFormulaRegion = {515, 565, 295, 330};
+constexpr PictureRegion zoomOutRegion = {580, 630, 247, 282};
+constexpr PictureRegion exitRegion = {580, 630, 295, 330};
+
+// The program: start-up, formula loop, event loop; 0 after Esc or EXIT.
+int pictureMain(int argc, char** argv);

@@ -1,0 +1,160 @@
+// pictureedition.cpp - pictureplot: start-up, formula loop, event loop, exit.
+#include <cstdlib>
+
+#include "device.h"
+#include "formula.h"
+#include "picture.h"
+#include "plotview.h"
+
+const LayoutProfile pictureLayout = {
+    /* plotLeft, plotTop */ 10, 30,
+    /* plotWidth, plotHeight */ 490, 310,
+    /* clearBlockWidth, clearBlockHeight */ 490, 156,
+    /* clearBlockStep */ 155,
+    /* hairlineLengthH, hairlineLengthV */ 490, 310,
+    /* hairlineColour */ 3,
+    /* axisColour */ 15,
+    /* axisLengthX, axisLengthY */ 489, 309,
+    /* curveColour */ 15,
+    /* curveBottom */ 339,
+    /* trackLimitX, trackLimitY */ 489, 309,
+    /* readoutRowX, readoutRowY, readoutColumn */ 4, 5, 67,
+};
+
+namespace {
+
+constexpr int keyEnter = 13;
+constexpr int keyEscape = 27;
+constexpr int keyPlus = 43;
+constexpr int keyMinus = 45;
+constexpr int scanUp = 72, scanLeft = 75, scanRight = 77, scanDown = 80;
+constexpr int edgeBand = 10;
+constexpr int noKey = -1;          // anything but Esc: the first formula is drawn
+
+int screenWidth, screenHeight;
+
+// The buffers this program allocated, so a run cut short by a test script
+// is cleaned up by the next run without touching another edition's images.
+unsigned char* ownHairlineV;
+unsigned char* ownHairlineH;
+unsigned char* ownClearBlock;
+
+void freeImages() {
+    free(ownHairlineH);
+    free(ownHairlineV);
+    free(ownClearBlock);
+    ownHairlineH = ownHairlineV = ownClearBlock = nullptr;
+    hairlineImageH = hairlineImageV = clearBlockImage = nullptr;
+}
+
+bool inside(const PictureRegion& region, int x, int y) {
+    return region.left < x && x < region.right && region.top < y && y < region.bottom;
+}
+
+// Each buffer is sized for a box one pixel larger than what it captures.
+void prepareImages() {
+    ownHairlineV = static_cast<unsigned char*>(malloc(imageSize(0, 0, 0, screenHeight)));
+    ownHairlineH = static_cast<unsigned char*>(malloc(imageSize(0, 0, screenWidth, 0)));
+    ownClearBlock = static_cast<unsigned char*>(malloc(imageSize(0, 0, 490, 156)));
+    hairlineImageV = ownHairlineV;
+    hairlineImageH = ownHairlineH;
+    clearBlockImage = ownClearBlock;
+    if (hairlineImageH == nullptr || hairlineImageV == nullptr) abnormalTermination();
+    if (clearBlockImage == nullptr) abnormalTermination();
+
+    setColour(3);
+    getImage(0, 0, 489, 155, clearBlockImage);   // the screen is still black
+    moveTo(0, 0);
+    lineTo(0, screenHeight);
+    getImage(0, 0, 0, screenHeight - 41, hairlineImageV);
+    moveTo(0, 0);
+    lineTo(screenWidth, 0);
+    getImage(0, 0, screenWidth - 151, 0, hairlineImageH);
+    clearScreen();
+}
+
+enum class Next { redraw, newFormula, leave };
+
+// One poll pass: a key, the mouse, the buttons.  Returns how to go on;
+// keepPolling is cleared by anything that needs a redraw.
+Next pollPass(int16_t& lastKey, bool& keepPolling) {
+    if (keyWaiting()) {
+        lastKey = static_cast<int16_t>(readKey());
+        switch (lastKey) {
+        case 0:
+            switch (readKey()) {
+            case scanUp: panView(0, 1); break;
+            case scanLeft: panView(1, 0); break;
+            case scanRight: panView(-1, 0); break;
+            case scanDown: panView(0, -1); break;
+            default: break;
+            }
+            break;
+        case keyEnter: return Next::newFormula;
+        case keyPlus: zoomIn(); break;
+        case keyMinus: zoomOut(); break;
+        default: break;
+        }
+        keepPolling = false;
+    }
+
+    readMouseState();
+    trackCrossHair(pictureLayout);
+
+    if (mouseButtons != 0) {
+        int x = mouseX, y = mouseY;
+        if (x < edgeBand) { panView(1, 0); keepPolling = false; }
+        if (x > screenWidth - edgeBand) { panView(-1, 0); keepPolling = false; }
+        if (y < edgeBand) { panView(0, 1); keepPolling = false; }
+        if (y > screenHeight - edgeBand) { panView(0, -1); keepPolling = false; }
+        if (inside(zoomInRegion, x, y) && plotView.spanUnits > 3) { zoomIn(); keepPolling = false; }
+        if (inside(newFormulaRegion, x, y)) return Next::newFormula;
+        if (inside(zoomOutRegion, x, y)) { zoomOut(); keepPolling = false; }
+        if (inside(exitRegion, x, y)) return Next::leave;
+    }
+    return Next::redraw;
+}
+
+int leaveProgram() {
+    hidePointer();
+    setVideoMode(-1);
+    freeImages();
+    return 0;
+}
+
+}  // namespace
+
+int pictureMain(int, char**) {
+    freeImages();
+    screenWidth = screenHeight = 0;
+    setEntryLine(pictureEntryLine);
+
+    if (!installFaultTrap()) abnormalTermination();
+    resetMouse();
+    setVideoMode(16);
+    screenWidth = videoWidth();
+    screenHeight = videoHeight();
+    prepareImages();
+
+    showPage(1);
+    loadScreenPicture();
+    showPage(0);
+    setMouseRanges(0, 0, screenWidth, screenHeight);
+    movePointer(20, 20);
+
+    int16_t lastKey = noKey;
+    for (;;) {
+        resetView();
+        scanFormula();
+        if (lastKey == keyEscape) return leaveProgram();
+
+        Next next = Next::redraw;
+        while (next == Next::redraw) {
+            redrawPlot(pictureLayout);
+            bool keepPolling = true;
+            while (keepPolling && next == Next::redraw) next = pollPass(lastKey, keepPolling);
+            if (next == Next::redraw && lastKey == keyEscape) next = Next::leave;
+        }
+        if (next == Next::leave) return leaveProgram();
+    }
+}

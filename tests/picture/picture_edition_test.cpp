@@ -1,0 +1,1 @@
+// pictureplot in the headless backend.
