@@ -85,7 +85,7 @@ int clampInt(i64 v) { return int(std::clamp<i64>(v, -2147483647 - 1, 2147483647)
 // row the four bit planes, ceil(width/8) bytes each, bit 7 leftmost.
 constexpr int imageHeader = 4;
 
-int rowBytes(i64 width) { return int((width + 7) / 8); }
+i64 rowBytes(i64 width) { return (width + 7) / 8; }
 
 // Scratch of the flood fill, sized once for the largest screen.
 uint8_t fillDone[screenMaxWidth * screenMaxHeight];
@@ -241,7 +241,7 @@ void getImage(int x1, int y1, int x2, int y2, void* buffer)
     const int w = int(std::max(ax, bx)) - left + 1, h = int(std::max(ay, by)) - top + 1;
     uint8_t* out = static_cast<uint8_t*>(buffer);
     out[0] = uint8_t(w), out[1] = uint8_t(w >> 8), out[2] = uint8_t(h), out[3] = uint8_t(h >> 8);
-    const int rb = rowBytes(w);
+    const int rb = int(rowBytes(w));
     uint8_t* p = out + imageHeader;
     std::memset(p, 0, size_t(rb) * 4 * h);
     for (int r = 0; r < h; ++r, p += 4 * rb) {
@@ -259,7 +259,7 @@ void putImage(int x, int y, const void* buffer, int action)
     const int w = in[0] | in[1] << 8, h = in[2] | in[3] << 8;
     const i64 left = toScreenX(x), top = toScreenY(y);
     if (w == 0 || h == 0 || left < 0 || top < 0 || left + w > screen.width || top + h > screen.height) return;
-    const int rb = rowBytes(w);
+    const int rb = int(rowBytes(w));
     const uint8_t* p = in + imageHeader;
     for (int r = 0; r < h; ++r, p += 4 * rb) {
         uint8_t* dst = &screen.pixels[0][(top + r) * screenMaxWidth + left];

@@ -1,0 +1,337 @@
+// The raster operations of the screen model.
+#include "device.h"
+#include "headless.h"
+#include "screen.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <vector>
+
+namespace {
+
+struct ScreenTest : ::testing::Test {
+    void SetUp() override
+    {
+        resetDeviceState();
+        useHeadless(Script{});
+        setVideoMode(18);
+    }
+    static int px(int x, int y) { return screenPixel(0, x, y); }
+    static int countColour(int colour)
+    {
+        int n = 0;
+        for (int y = 0; y < screen.height; ++y)
+            for (int x = 0; x < screen.width; ++x) n += px(x, y) == colour;
+        return n;
+    }
+    static void line(int x1, int y1, int x2, int y2)
+    {
+        moveTo(x1, y1);
+        lineTo(x2, y2);
+    }
+};
+
+TEST_F(ScreenTest, ModeSetsGiveTheirGeometryAndAFreshState)
+{
+    setColour(3);
+    setPixel(5, 5);
+    setViewOrigin(7, 9);
+    setVideoMode(16);
+    EXPECT_EQ(videoWidth(), 640);
+    EXPECT_EQ(videoHeight(), 350);
+    EXPECT_EQ(screen.pages, 2);
+    EXPECT_EQ(screen.textRows, 25);
+    EXPECT_EQ(screen.cellHeight, 14);
+    EXPECT_EQ(screen.colour, 15);
+    EXPECT_EQ(screen.originX, 0);
+    EXPECT_EQ(px(5, 5), 0);
+    setVideoMode(18);
+    EXPECT_EQ(videoHeight(), 480);
+    EXPECT_EQ(screen.textRows, 30);
+    setVideoMode(-1);
+    EXPECT_FALSE(graphicsActive());
+    EXPECT_EQ(videoWidth(), 0);
+    setVideoMode(12);   // unknown: nothing
+    EXPECT_FALSE(graphicsActive());
+}
+
+TEST_F(ScreenTest, ColoursOutsideTheRangeDrawWhite)
+{
+    for (int c : {127, 16, -1, 300}) {
+        setColour(c);
+        setPixel(1, 1);
+        EXPECT_EQ(px(1, 1), 15) << c;
+    }
+    setColour(9);
+    setPixel(1, 1);
+    EXPECT_EQ(px(1, 1), 9);
+}
+
+// A raised bevel as the panel draws it: eight lines, the black ones last.
+TEST_F(ScreenTest, BevelLinesMeetWithTheSecondColourOnTheCorners)
+{
+    const int x1 = 520, y1 = 444, x2 = 610, y2 = 464;
+    setColour(15);
+    line(x1, y1, x2, y1);
+    line(x1, y1, x1, y2);
+    line(x1 + 1, y1 + 1, x2 - 1, y1 + 1);
+    line(x1 + 1, y1 + 1, x1 + 1, y2 - 1);
+    setColour(0);
+    line(x2, y1, x2, y2);
+    line(x2 - 1, y1 + 1, x2 - 1, y2 - 1);
+    line(x1, y2, x2, y2);
+    line(x1 + 1, y2 - 1, x2 - 1, y2 - 1);
+    EXPECT_EQ(px(x1, y1), 15);
+    EXPECT_EQ(px(x2 - 2, y1 + 1), 15);
+    EXPECT_EQ(px(x1 + 1, y2 - 2), 15);
+    EXPECT_EQ(px(x2, y1), 0);
+    EXPECT_EQ(px(x1, y2), 0);
+    EXPECT_EQ(px(x2 - 1, y1 + 1), 0);
+    EXPECT_EQ(px(x1 + 1, y2 - 1), 0);
+    EXPECT_EQ(screen.penX, x2 - 1);
+    EXPECT_EQ(screen.penY, y2 - 1);
+}
+
+TEST_F(ScreenTest, LinesIncludeBothEndsAndStepOnePixelPerColumn)
+{
+    setColour(4);
+    line(10, 10, 20, 15);   // shallow: 11 columns, one pixel each
+    EXPECT_EQ(px(10, 10), 4);
+    EXPECT_EQ(px(20, 15), 4);
+    EXPECT_EQ(countColour(4), 11);
+    setColour(5);
+    line(100, 100, 97, 120);  // steep, drawn backwards
+    EXPECT_EQ(px(100, 100), 5);
+    EXPECT_EQ(px(97, 120), 5);
+    EXPECT_EQ(countColour(5), 21);
+    setColour(6);
+    line(300, 300, 300, 300);
+    EXPECT_EQ(countColour(6), 1);
+    setColour(7);
+    line(0, 0, 639, 479);     // the diagonal keeps to the ideal line
+    for (int x = 0; x < 640; ++x) {
+        const int y = (x * 479 * 2 + 639) / (2 * 639);
+        ASSERT_EQ(px(x, y), 7) << x;
+    }
+}
+
+TEST_F(ScreenTest, LinesAreClippedAndFarCoordinatesDoNotOverflow)
+{
+    setColour(2);
+    line(-1000, 5, 100000, 5);
+    for (int x = 0; x < 640; ++x) ASSERT_EQ(px(x, 5), 2);
+    EXPECT_EQ(countColour(2), 640);
+    // A line through the screen between ends near the int limits.
+    setColour(3);
+    setViewOrigin(INT_MAX, INT_MAX);
+    line(INT_MIN, INT_MIN, INT_MIN + 10, INT_MIN + 10);   // screen (-1,-1)..(9,9)
+    setViewOrigin(0, 0);
+    EXPECT_EQ(px(0, 0), 3);
+    EXPECT_EQ(px(9, 9), 3);
+    EXPECT_EQ(countColour(3), 10);
+    setColour(1);
+    line(INT_MIN, INT_MIN, INT_MAX, INT_MAX);   // the exact diagonal, walked only on screen
+    for (int k = 0; k < 480; ++k) ASSERT_EQ(px(k, k), 1) << k;
+    EXPECT_EQ(countColour(1), 480);
+}
+
+TEST_F(ScreenTest, RectangleOutlineIsOnePixelWideAndClipped)
+{
+    setColour(3);
+    rectangleOutline(30, 40, 20, 50);   // corners in any order
+    EXPECT_EQ(px(20, 40), 3);
+    EXPECT_EQ(px(30, 50), 3);
+    EXPECT_EQ(px(25, 40), 3);
+    EXPECT_EQ(px(20, 45), 3);
+    EXPECT_EQ(px(21, 41), 0);
+    EXPECT_EQ(countColour(3), 2 * 11 + 2 * 9);
+    setColour(15);
+    rectangleOutline(507, 0, 639, 489);  // bottom edge below the screen
+    EXPECT_EQ(px(507, 479), 15);
+    EXPECT_EQ(px(639, 479), 15);
+    EXPECT_EQ(px(600, 479), 0);
+    EXPECT_EQ(px(600, 0), 15);
+}
+
+TEST_F(ScreenTest, FloodFillStopsAtTheBoundaryColourOnly)
+{
+    setColour(3);
+    rectangleOutline(20, 20, 490, 430);
+    setColour(7);
+    setPixel(100, 100);   // a different colour inside is filled over
+    setColour(0);
+    setPixel(101, 101);   // and so is the fill colour's own
+    setColour(9);
+    floodFill(50, 50, 3);
+    EXPECT_EQ(px(21, 21), 9);
+    EXPECT_EQ(px(100, 100), 9);
+    EXPECT_EQ(px(101, 101), 9);
+    EXPECT_EQ(px(20, 20), 3);
+    EXPECT_EQ(px(10, 10), 0);
+    EXPECT_EQ(countColour(9), 469 * 409);
+    // The outside, around the outline, up to the screen's edges.
+    setColour(3);
+    floodFill(1, 1, 3);
+    EXPECT_EQ(countColour(3), 640 * 480 - 469 * 409);
+}
+
+TEST_F(ScreenTest, FloodFillOnABoundarySeedOrOffScreenDoesNothing)
+{
+    setColour(3);
+    rectangleOutline(20, 20, 40, 40);
+    setColour(5);
+    floodFill(20, 30, 3);
+    floodFill(-5, 30, 3);
+    floodFill(700, 30, 3);
+    EXPECT_EQ(countColour(5), 0);
+    // Fill colour equal to the boundary: the region still ends.
+    setColour(3);
+    floodFill(30, 30, 3);
+    EXPECT_EQ(countColour(3), 21 * 21);
+}
+
+TEST_F(ScreenTest, FloodFillOfAMazeNeedsNoRecursion)
+{
+    // Many one-pixel corridors: a fill that recursed per pixel would blow the stack.
+    setColour(1);
+    for (int x = 0; x < 640; x += 2) {
+        line(x, x % 4 ? 1 : 0, x, x % 4 ? 479 : 478);
+    }
+    setColour(2);
+    floodFill(1, 0, 1);
+    EXPECT_EQ(countColour(2), 640 * 480 - countColour(1));
+}
+
+TEST(ImageSize, FollowsTheByteFormulaWithCornersIncluded)
+{
+    struct Case { int x1, y1, x2, y2; long bytes; };
+    const Case cases[] = {
+        {0, 0, 0, 480, 1928}, {0, 0, 640, 0, 328}, {0, 0, 470, 205, 48620}, {55, 55, 75, 75, 256},
+        {75, 75, 55, 55, 256}, {0, 0, 7, 0, 8}, {0, 0, 8, 0, 12},
+    };
+    for (const Case& c : cases) EXPECT_EQ(imageSize(c.x1, c.y1, c.x2, c.y2), c.bytes) << c.x1 << "," << c.y2;
+    EXPECT_EQ(imageSize(INT_MIN, 0, INT_MAX, 0), long((4294967296LL + 7) / 8 * 4 + 4));
+}
+
+TEST_F(ScreenTest, ImagesRoundTripWithinTheirSize)
+{
+    for (int x = 0; x < 21; ++x)
+        for (int y = 0; y < 21; ++y) {
+            setColour((x + 3 * y) & 15);
+            setPixel(55 + x, 55 + y);
+        }
+    std::vector<unsigned char> image(size_t(imageSize(55, 55, 75, 75)) + 16, 0xEE);
+    getImage(55, 55, 75, 75, image.data());
+    for (size_t i = size_t(imageSize(55, 55, 75, 75)); i < image.size(); ++i) ASSERT_EQ(image[i], 0xEE);
+    clearScreen();
+    putImage(300, 200, image.data(), putOverwrite);
+    for (int x = 0; x < 21; ++x)
+        for (int y = 0; y < 21; ++y) ASSERT_EQ(px(300 + x, 200 + y), (x + 3 * y) & 15);
+    EXPECT_EQ(px(299, 200), 0);
+    EXPECT_EQ(px(321, 200), 0);
+}
+
+TEST_F(ScreenTest, XorPutTwiceRestoresAndOverwriteReplaces)
+{
+    setColour(8);
+    line(0, 0, 469, 0);
+    std::vector<unsigned char> hair(size_t(imageSize(0, 0, 640, 0)));
+    getImage(0, 0, 469, 0, hair.data());
+    clearScreen();
+    setColour(9);
+    setPixel(100, 50);
+    putImage(20, 50, hair.data(), putXor);
+    EXPECT_EQ(px(100, 50), 9 ^ 8);
+    EXPECT_EQ(px(20, 50), 8);
+    EXPECT_EQ(px(489, 50), 8);
+    EXPECT_EQ(px(490, 50), 0);
+    putImage(20, 50, hair.data(), putXor);
+    EXPECT_EQ(px(100, 50), 9);
+    EXPECT_EQ(countColour(0), 640 * 480 - 1);
+    putImage(20, 50, hair.data(), putOverwrite);
+    EXPECT_EQ(px(100, 50), 8);
+    putImage(20, 60, hair.data(), 1);   // neither action: nothing
+    EXPECT_EQ(px(20, 60), 0);
+}
+
+TEST_F(ScreenTest, ImagesOnlyWhollyOnTheScreen)
+{
+    std::vector<unsigned char> image(size_t(imageSize(0, 0, 9, 9)), 0x5A);
+    const std::vector<unsigned char> untouched = image;
+    getImage(-1, 0, 8, 9, image.data());
+    getImage(631, 0, 640, 9, image.data());
+    getImage(0, 471, 9, 480, image.data());
+    EXPECT_EQ(image, untouched);
+    setColour(4);
+    rectangleOutline(0, 0, 9, 9);
+    getImage(0, 0, 9, 9, image.data());
+    clearScreen();
+    putImage(631, 0, image.data(), putOverwrite);   // one column too far
+    putImage(0, 471, image.data(), putOverwrite);
+    putImage(-1, 0, image.data(), putOverwrite);
+    EXPECT_EQ(countColour(4), 0);
+    putImage(630, 470, image.data(), putOverwrite); // exactly fits
+    EXPECT_EQ(px(639, 479), 4);
+    std::vector<unsigned char> never(64, 0);        // never filled: nothing
+    putImage(0, 0, never.data(), putOverwrite);
+}
+
+TEST_F(ScreenTest, ViewOriginShiftsGraphicsButNotText)
+{
+    setViewOrigin(255, 225);
+    const ViewPoint v = screenToView(275, 245);
+    EXPECT_EQ(v.x, 20);
+    EXPECT_EQ(v.y, 20);
+    setColour(9);
+    setPixel(20, 20);
+    EXPECT_EQ(px(275, 245), 9);
+    std::vector<unsigned char> image(size_t(imageSize(0, 0, 1, 1)));
+    getImage(20, 20, 21, 21, image.data());
+    putImage(-255, -225, image.data(), putOverwrite);   // screen (0, 0)
+    EXPECT_EQ(px(0, 0), 9);
+    setTextPosition(1, 1);
+    outText("#");
+    EXPECT_NE(countColour(15), 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x) EXPECT_NE(px(x, y), 9);   // the cell at screen (0,0) was painted
+    const ViewPoint far = screenToView(INT_MIN, INT_MIN);
+    EXPECT_EQ(far.x, INT_MIN);
+}
+
+TEST_F(ScreenTest, ClearAndPages)
+{
+    setColour(5);
+    setPixel(3, 3);
+    setTextPosition(5, 5);
+    clearScreen();
+    EXPECT_EQ(px(3, 3), 0);
+    EXPECT_EQ(screen.textRow, 1);
+    EXPECT_EQ(screen.textColumn, 1);
+    showPage(1);   // mode 18 has one page
+    EXPECT_EQ(screen.shownPage, 0);
+    setVideoMode(16);
+    showPage(1);
+    EXPECT_EQ(screen.shownPage, 1);
+    setPixel(3, 3);   // still page 0
+    EXPECT_EQ(screenPixel(0, 3, 3), 15);
+    EXPECT_EQ(screenPixel(1, 3, 3), 0);
+    showPage(2);
+    EXPECT_EQ(screen.shownPage, 1);
+}
+
+TEST_F(ScreenTest, VisibleChangesMarkTheScreen)
+{
+    screen.changed = false;
+    setColour(3);
+    moveTo(1, 1);
+    setViewOrigin(1, 1);
+    EXPECT_FALSE(screen.changed);
+    setPixel(1, 1);
+    EXPECT_TRUE(screen.changed);
+    screen.changed = false;
+    outText("a");
+    EXPECT_TRUE(screen.changed);
+}
+
+} // namespace
