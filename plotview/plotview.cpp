@@ -257,5 +257,5 @@ void formatReadout(double value, char* text) {
     const int exponent = std::atoi(mark + 1);
     int end = trimFraction(mantissa, 0, int(mark - mantissa));
     mantissa[end] = '\0';
-    std::snprintf(text, 16, "%se%c%03d", mantissa, exponent < 0 ? '-' : '+', std::abs(exponent));
+    std::snprintf(text, 16, "%.5se%c%03d", mantissa, exponent < 0 ? '-' : '+', std::abs(exponent) % 1000);
 }

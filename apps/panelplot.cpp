@@ -1,0 +1,11 @@
+// panelplot.cpp - main of panelplot and panelplot30 (PROGRAM_NAME tells them
+// apart; the formula limit comes from the formula library linked in).
+#include "device.h"
+#include "panel.h"
+#include "window.h"
+
+int main(int argc, char** argv) {
+    setProgramName(PROGRAM_NAME);
+    useWindowBackend();
+    return panelMain(argc, argv);
+}

@@ -1,0 +1,266 @@
+// The panel edition driven through its entry point on the headless backend.
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "device.h"
+#include "formula.h"
+#include "headless.h"
+#include "panel.h"
+#include "plotview.h"
+#include "screen.h"
+
+namespace {
+
+int pixel(int x, int y) { return screenPixel(0, x, y); }
+
+HeadlessRun run(const Script& script) { return runHeadless(panelMain, script); }
+
+// A formula typed and accepted: the event loop has drawn it once.
+Script formula(const char* text = "sin(x)/x*5") { return Script().type(text).key(13); }
+
+// A poll pass looks for a key, then reads the mouse, each taking one script
+// step; a mouse state given twice is the one the pass reads.
+Script& hold(Script& s, int x, int y, int buttons) { return s.mouse(x, y, buttons).mouse(x, y, buttons); }
+
+// ---- start-up screen ----
+
+std::vector<uint32_t> readPng(const std::string& path, int& width, int& height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    std::vector<uint32_t> rgb;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return rgb;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> bytes(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return rgb;
+    width = int(image.width);
+    height = int(image.height);
+    for (size_t i = 0; i + 2 < bytes.size(); i += 3)
+        rgb.push_back(uint32_t(bytes[i]) << 16 | uint32_t(bytes[i + 1]) << 8 | bytes[i + 2]);
+    return rgb;
+}
+
+// The golden start-up screen; PANEL_UPDATE_GOLDEN=1 rewrites it from the
+// current build (only when the drawing is meant to change).
+TEST(PanelScreen, StartUpMatchesGolden) {
+    const std::string golden = PANEL_GOLDEN_DIR "/startup.png";
+    run(Script());
+    if (std::getenv("PANEL_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(writeScreenPng(golden.c_str()));
+    }
+    int width = 0, height = 0;
+    std::vector<uint32_t> expected = readPng(golden, width, height);
+    ASSERT_EQ(width, 640);
+    ASSERT_EQ(height, 480);
+    int differing = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (paletteRgb[pixel(x, y)] != expected[size_t(y) * 640 + x] && differing++ < 5) {
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ") colour " << pixel(x, y);
+            }
+    EXPECT_EQ(differing, 0);
+}
+
+TEST(PanelScreen, CornersLabelsAndTemporaryBorder) {
+    HeadlessRun r = run(Script());
+    EXPECT_TRUE(r.endedByScript);
+    EXPECT_EQ(pixel(610, 444), 0);   // raised button: top-right black
+    EXPECT_EQ(pixel(500, 10), 15);   // sunken frame: top-right white
+    EXPECT_EQ(pixel(15, 15), 3);     // the cyan band
+    EXPECT_EQ(pixel(20, 20), 3);     // the outline, until the first redraw
+    EXPECT_EQ(pixel(100, 100), 0);   // the plot area
+    EXPECT_EQ(pixel(5, 5), 7);
+    EXPECT_EQ(pixel(560, 60), 0);    // the readout box
+    EXPECT_EQ(pixel(565, 300), 7);   // inside the slider track, no knob yet
+
+    // Label cells: white glyphs on grey, no black cell background left.  The
+    // button bevels' inner bottom lines cross the last pixel row of the
+    // button labels' cells, so those rows are left out.
+    struct Area { int x1, y1, x2, y2; };
+    const Area labels[] = {{512, 48, 519, 63}, {512, 64, 519, 79}, {544, 416, 583, 430}, {536, 448, 591, 462}};
+    for (const Area& a : labels) {
+        int white = 0, other = 0;
+        for (int y = a.y1; y <= a.y2; ++y)
+            for (int x = a.x1; x <= a.x2; ++x) {
+                white += pixel(x, y) == 15;
+                other += pixel(x, y) != 15 && pixel(x, y) != 7;
+            }
+        EXPECT_GT(white, 0) << a.x1 << "," << a.y1;
+        EXPECT_EQ(other, 0) << a.x1 << "," << a.y1;
+    }
+    // The temporary border round the right panel leaves no trace.
+    for (int y = 0; y < 480; ++y) {
+        EXPECT_EQ(pixel(507, y), 7) << y;
+        EXPECT_EQ(pixel(639, y), 7) << y;
+    }
+    for (int x = 507; x < 640; ++x) EXPECT_EQ(pixel(x, 0), 7) << x;
+
+    // The pointer stands at (20, 20), still hidden after the mouse reset.
+    EXPECT_EQ(pointer.x, 20);
+    EXPECT_EQ(pointer.y, 20);
+    EXPECT_LT(pointer.counter, 0);
+}
+
+// ---- the event loop ----
+
+TEST(PanelLoop, FirstFormulaIsDrawnAtOnce) {
+    HeadlessRun r = run(formula());
+    EXPECT_TRUE(r.endedByScript);
+    EXPECT_EQ(plotSampleCount, 2001);
+    EXPECT_EQ(pixel(20, 20), 0);       // the redraw blackened the outline
+    EXPECT_EQ(pixel(275, 245 - 102), 9);  // sin(x)/x*5 tops out at y = 5, row 143
+    EXPECT_EQ(sliderKnobY, 282);
+    // The knob: raised bevel round a grey face, 21x21 at (555, 282).
+    EXPECT_EQ(pixel(555, 282), 15);
+    EXPECT_EQ(pixel(575, 302), 0);
+    EXPECT_EQ(pixel(565, 292), 7);
+    EXPECT_EQ(pixel(576, 303), 7);
+}
+
+TEST(PanelLoop, PlusAndMinusMoveTheKnobBelowSpan41) {
+    run(formula().type("+++++"));
+    EXPECT_EQ(plotView.spanUnits, 10);
+    EXPECT_EQ(sliderKnobY, 252);
+    EXPECT_EQ(pixel(555, 252), 15);
+    EXPECT_EQ(pixel(555, 282), 7);  // the track is back where the knob was
+
+    run(formula().type("----------"));
+    EXPECT_EQ(plotView.spanUnits, 40);
+    EXPECT_EQ(sliderKnobY, 342);
+    run(formula().type("----------" "-"));
+    EXPECT_EQ(plotView.spanUnits, 42);
+    EXPECT_EQ(sliderKnobY, 342);
+    run(formula().type("----------" "-+"));
+    EXPECT_EQ(plotView.spanUnits, 40);
+    EXPECT_EQ(sliderKnobY, 342);
+
+    run(formula().type("++++++++++"));  // + at span 2 changes nothing
+    EXPECT_EQ(plotView.spanUnits, 2);
+    EXPECT_EQ(sliderKnobY, 228);
+}
+
+TEST(PanelLoop, KnobPressSetsTheSpanAtOnce) {
+    Script s = formula();
+    run(hold(s, 560, 292, 1).mouse(560, 292, 0));
+    EXPECT_EQ(sliderKnobY, 292);
+    EXPECT_EQ(plotView.spanUnits, 23);
+    EXPECT_EQ(plotView.originUnitsX, 11.5);
+    EXPECT_EQ(plotView.originUnitsY, 11.5);
+}
+
+TEST(PanelLoop, DragEndsWhenThePointerLeavesTheTrack) {
+    struct Case { int lastInside, outside, knob, span; };
+    const Case cases[] = {{226, 225, 226, 1}, {349, 350, 349, 42}};
+    for (const Case& c : cases) {
+        Script s = formula();
+        run(hold(s, 560, 292, 1).mouse(560, 270, 1).mouse(560, c.lastInside, 1)
+                .mouse(560, c.outside, 1).mouse(560, c.outside, 0));
+        EXPECT_EQ(sliderKnobY, c.knob);
+        EXPECT_EQ(plotView.spanUnits, c.span);
+    }
+}
+
+TEST(PanelLoop, EdgeBandsPanOncePerRedraw) {
+    run(formula().mouse(5, 5, 1).idle(20));
+    const double left = plotView.originUnitsX - 10, up = plotView.originUnitsY - 10;
+    EXPECT_GT(left, 2);
+    EXPECT_EQ(up, left);
+
+    run(formula().mouse(5, 200, 1).idle(20));
+    EXPECT_GT(plotView.originUnitsX, 12);
+    EXPECT_EQ(plotView.originUnitsY, 10);
+    EXPECT_EQ(plotView.crossX, 5);  // inside the tracking region as well
+    EXPECT_EQ(plotView.crossY, 200);
+}
+
+TEST(PanelLoop, ExitButtonActsOnlyInsideItsBox) {
+    struct Case { int x, y; bool exits; };
+    const Case cases[] = {{521, 445, true}, {520, 445, false}, {610, 445, false}, {609, 463, true}};
+    for (const Case& c : cases) {
+        HeadlessRun r = run(formula().mouse(c.x, c.y, 1));
+        EXPECT_EQ(!r.endedByScript, c.exits) << c.x << "," << c.y;
+        if (!c.exits) continue;
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.pauses, 1);
+        EXPECT_EQ(screen.mode, 0);
+        EXPECT_LT(pointer.counter, 0);
+    }
+}
+
+TEST(PanelLoop, NewButtonAsksForAnotherFormula) {
+    Script s = formula().key('+').idle(4);
+    HeadlessRun r = run(hold(s, 600, 420, 1).mouse(600, 420, 0).type("10").key(13));
+    EXPECT_TRUE(r.endedByScript);
+    EXPECT_EQ(r.pauses, 1);
+    EXPECT_EQ(plotView.spanUnits, 20);  // the view is reset for the new formula
+    EXPECT_EQ(sliderKnobY, 282);
+    EXPECT_STREQ(formulaText, "10");
+    int curve = 0;  // y = 10 runs along row 40
+    for (int x = 20; x < 490; ++x) curve += pixel(x, 40) == 9;
+    EXPECT_GT(curve, 400);
+}
+
+TEST(PanelLoop, OtherKeysRedrawUnchanged) {
+    run(formula());
+    std::vector<uint8_t> before(screen.pixels[0], screen.pixels[0] + 640 * 480);
+    run(formula().extended(59));  // F1
+    EXPECT_EQ(lastKey, 0);
+    EXPECT_EQ(plotView.spanUnits, 20);
+    EXPECT_EQ(plotView.originUnitsX, 10);
+    EXPECT_EQ(std::vector<uint8_t>(screen.pixels[0], screen.pixels[0] + 640 * 480), before);
+}
+
+TEST(PanelLoop, ArrowsPan) {
+    run(formula().extended(72).extended(75).extended(75).extended(77).extended(80).extended(80));
+    EXPECT_EQ(plotView.originUnitsX, 11);
+    EXPECT_EQ(plotView.originUnitsY, 9);
+}
+
+TEST(PanelLoop, EscRestoresTheStartUpMode) {
+    HeadlessRun r = run(formula().key(27));
+    EXPECT_FALSE(r.endedByScript);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(screen.mode, 0);
+    EXPECT_LT(pointer.counter, 0);
+    EXPECT_EQ(knobImage, nullptr);  // the images are freed
+    EXPECT_EQ(clearBlockImage, nullptr);
+}
+
+TEST(PanelLoop, PointerHiddenUntilItLeavesTheTrackingRegion) {
+    run(formula().mouse(100, 100).mouse(120, 100).mouse(140, 100));
+    EXPECT_LT(pointer.counter, 0);
+    // Every pass outside the region asks for a show until all hides are undone.
+    run(formula().mouse(100, 100).mouse(120, 100).mouse(140, 100).mouse(600, 300).idle(12));
+    EXPECT_EQ(pointer.counter, 0);
+}
+
+// ---- banner ----
+
+std::string bannerUnder(const char* locale) {
+    setenv("LC_ALL", locale, 1);
+    const char* argv[] = {"panelplot", "-x"};
+    testing::internal::CaptureStdout();
+    HeadlessRun r = runHeadless(panelMain, Script(), 2, argv);
+    std::string out = testing::internal::GetCapturedStdout();
+    unsetenv("LC_ALL");
+    EXPECT_FALSE(r.endedByScript);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(screen.mode, 0);
+    return out;
+}
+
+TEST(PanelBanner, PrintedInTheLocalesEncoding) {
+    EXPECT_EQ(bannerUnder("C.UTF-8"),
+              "\nПрограмма построения графиков функций одного аргумента\nСоставил Эрдан, 1997\n");
+    const std::string cp866 = bannerUnder("C");
+    ASSERT_GT(cp866.size(), 3u);
+    EXPECT_EQ(cp866.substr(0, 3), "\n\x8f\xe0");  // "\nПр" in code page 866
+    EXPECT_EQ(cp866.substr(cp866.size() - 7), ", 1997\n");
+}
+
+}  // namespace

@@ -1,0 +1,254 @@
+// The view arithmetic, the redraw and the cross-hair on the headless screen,
+// in panelplot's layout.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "device.h"
+#include "formula.h"
+#include "headless.h"
+#include "plotview.h"
+#include "screen.h"
+
+namespace {
+
+const LayoutProfile& L = panelLayout;
+
+// Mode 18 with the three prepared images made the way the panel makes them,
+// and a formula accepted through the keyboard.
+class PlotViewTest : public ::testing::Test {
+protected:
+    std::vector<unsigned char> block, lineH, lineV;
+
+    void SetUp() override { start("0"); }
+    void TearDown() override {
+        clearBlockImage = hairlineImageH = hairlineImageV = nullptr;
+    }
+
+    void start(const char* formula) {
+        useHeadless(Script().type(formula).key(13));
+        setVideoMode(18);
+        block.assign(imageSize(0, 0, 470, 205), 0);
+        lineV.assign(imageSize(0, 0, 0, 480), 0);
+        lineH.assign(imageSize(0, 0, 640, 0), 0);
+        clearBlockImage = block.data();
+        hairlineImageV = lineV.data();
+        hairlineImageH = lineH.data();
+        getImage(0, 0, 470, 205, clearBlockImage);
+        setColour(8);
+        moveTo(0, 0);
+        lineTo(0, 480);
+        getImage(0, 0, 0, 409, hairlineImageV);
+        moveTo(0, 0);
+        lineTo(640, 0);
+        getImage(0, 0, 469, 0, hairlineImageH);
+        clearScreen();
+        scanFormula();
+        plotView = PlotView{};
+        resetView();
+    }
+
+    void moveMouse(int x, int y) {
+        mouseX = int16_t(x);
+        mouseY = int16_t(y);
+        trackCrossHair(L);
+    }
+
+    static int pixel(int x, int y) { return screenPixel(0, x, y); }
+
+    static int countColour(int colour, int x1 = 0, int y1 = 0, int x2 = 639, int y2 = 479) {
+        int n = 0;
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x) n += pixel(x, y) == colour;
+        return n;
+    }
+};
+
+TEST_F(PlotViewTest, InitialViewFigures) {
+    redrawPlot(L);
+    EXPECT_DOUBLE_EQ(plotView.scaleX, 23.5);
+    EXPECT_DOUBLE_EQ(plotView.scaleY, 20.5);
+    EXPECT_EQ(plotView.originPixelX, 255);
+    EXPECT_EQ(plotView.originPixelY, 225);
+    EXPECT_EQ(plotSampleCount, 2001);
+    // y = 0 runs along the horizontal axis: the sampled range [-10.851, 9.149)
+    // covers columns 20..489; the axis alone reaches 490.
+    EXPECT_EQ(pixel(20, 245), 9);
+    EXPECT_EQ(pixel(489, 245), 9);
+    EXPECT_EQ(pixel(490, 245), 15);
+    EXPECT_EQ(pixel(491, 245), 0);
+    EXPECT_EQ(countColour(9), 470);
+}
+
+TEST_F(PlotViewTest, AxesCrossAtTheFormulaOrigin) {
+    start("100");  // nothing on the plot but the axes and the cross-hair
+    redrawPlot(L);
+    EXPECT_EQ(pixel(275, 245), 15);
+    EXPECT_EQ(pixel(275, 20), 15);
+    EXPECT_EQ(pixel(275, 430), 15);
+    EXPECT_EQ(pixel(20, 245), 15);
+    EXPECT_EQ(countColour(15), 411 + 471 - 1);
+    EXPECT_EQ(countColour(9), 0);
+    // The cross-hair at (20, 20) from the corner: 470 and 410 pixels long.
+    EXPECT_EQ(pixel(100, 40), 8);
+    EXPECT_EQ(pixel(489, 40), 8);
+    EXPECT_EQ(pixel(490, 40), 0);
+    EXPECT_EQ(pixel(40, 429), 8);
+    EXPECT_EQ(pixel(40, 430), 0);
+}
+
+TEST_F(PlotViewTest, CurveRowBoundsAreStrictBeforeTruncation) {
+    // At span 41 the y scale is 10 and originPixelY 225: the rows 20 and 430
+    // come out exactly at 22.5 and -18.5.
+    struct Case { const char* formula; bool drawn; };
+    const Case cases[] = {{"22.5", false}, {"22.4", true}, {"0-18.5", false}, {"0-18.4", true}};
+    for (const Case& c : cases) {
+        start(c.formula);
+        setSpan(41);
+        redrawPlot(L);
+        ASSERT_EQ(plotView.originPixelY, 225);
+        EXPECT_EQ(countColour(9) > 0, c.drawn) << c.formula;
+        EXPECT_EQ(countColour(9, 0, 0, 639, 19) + countColour(9, 0, 430, 639, 479), 0) << c.formula;
+    }
+}
+
+TEST_F(PlotViewTest, VerticalAxisFollowsThePan) {
+    struct Case { int dx; int column; };  // column -1: no vertical axis
+    const Case cases[] = {{-10, 40}, {9, 486}, {10, -1}};
+    for (const Case& c : cases) {
+        start("100");
+        panView(c.dx, 0);
+        redrawPlot(L);
+        int found = -1;
+        for (int x = 0; x < 640; ++x)
+            if (pixel(x, 100) == 15) found = x;
+        EXPECT_EQ(found, c.column) << c.dx;
+    }
+}
+
+TEST_F(PlotViewTest, ZoomLimitsAndHalfSpans) {
+    setSpan(4);
+    zoomIn();
+    EXPECT_EQ(plotView.spanUnits, 2);
+    zoomIn();
+    EXPECT_EQ(plotView.spanUnits, 2);
+    setSpan(3);
+    zoomIn();
+    EXPECT_EQ(plotView.spanUnits, 3);
+
+    resetView();
+    for (int i = 0; i < 100; ++i) zoomOut();
+    EXPECT_EQ(plotView.spanUnits, 220);
+    EXPECT_EQ(plotView.originUnitsX, 110);
+
+    resetView();
+    setSpan(1);
+    EXPECT_EQ(plotView.originUnitsX, 0.5);
+    EXPECT_EQ(plotView.originUnitsY, 0.5);
+}
+
+TEST(ReadoutFormat, ThreeSignificantDigits) {
+    struct Case { double value; const char* text; };
+    const Case cases[] = {
+        {2, "2."}, {0, "0."}, {-0.0, "0."}, {-0.25, "-0.25"}, {0.05, "5.e-002"},
+        {1230, "1.23e+003"}, {-1234, "-1.23e+003"}, {-0.851064, "-0.851"},
+        {0.97561, "0.976"}, {-10, "-10."}, {100, "100"}, {999.4, "999"},
+        {99.96, "100."}, {1.5, "1.5"}, {0.1, "0.1"}, {1e-100, "1.e-100"},
+        {123456, "1.23e+005"},
+    };
+    for (const Case& c : cases) {
+        char text[16];
+        formatReadout(c.value, text);
+        EXPECT_STREQ(text, c.text) << c.value;
+    }
+}
+
+TEST_F(PlotViewTest, ReadoutAndCrossHair) {
+    redrawPlot(L);
+    moveMouse(235, 205);
+    EXPECT_STREQ(readoutTextX, "-0.851");
+    EXPECT_STREQ(readoutTextY, "0.976");
+    // The lines cross at (255, 225); the old cross-hair is gone.
+    EXPECT_EQ(pixel(255, 100), 8);
+    EXPECT_EQ(pixel(100, 225), 8);
+    EXPECT_EQ(pixel(100, 40), 0);
+    EXPECT_GT(countColour(15, 528, 48, 615, 79), 0);  // the texts at column 67
+
+    moveMouse(20, 20);
+    EXPECT_STREQ(readoutTextX, "-10.");
+    EXPECT_STREQ(readoutTextY, "10.");
+}
+
+TEST_F(PlotViewTest, PointerHiddenInsideShownOutside) {
+    redrawPlot(L);
+    resetMouse();   // counter -1
+    showPointer();  // visible
+    moveMouse(100, 100);
+    moveMouse(101, 100);
+    EXPECT_EQ(pointer.counter, -2);
+    moveMouse(101, 100);  // no move: nothing
+    EXPECT_EQ(pointer.counter, -2);
+    moveMouse(0, 100);    // on the border: not tracked, a show
+    EXPECT_EQ(plotView.crossX, 101);
+    moveMouse(470, 100);
+    EXPECT_EQ(pointer.counter, 0);
+    moveMouse(600, 300);
+    EXPECT_EQ(pointer.counter, 0);
+}
+
+TEST_F(PlotViewTest, HairlineLeavesItsXorOnTheCurve) {
+    start("10");  // the curve runs along the cross-hair's row 40
+    redrawPlot(L);
+    EXPECT_EQ(pixel(300, 40), 9);
+    moveMouse(100, 100);
+    EXPECT_EQ(pixel(300, 40), 9 ^ 8);
+}
+
+TEST_F(PlotViewTest, FarViewsStayDefined) {
+    // Far in both directions: nothing of the curve or the axes is in view,
+    // and the readout gives the true coordinates.
+    start("sin(x)/x*5");
+    setSpan(2);
+    plotView.originUnitsX = 1e7;
+    plotView.originUnitsY = 1e7;
+    redrawPlot(L);
+    EXPECT_EQ(plotView.originPixelX, 2350000020);
+    EXPECT_EQ(countColour(9) + countColour(15), 0);
+    EXPECT_GE(plotSampleCount, 2000);
+    moveMouse(235, 205);
+    EXPECT_STREQ(readoutTextX, "-1.e+007");
+    EXPECT_STREQ(readoutTextY, "1.e+007");
+
+    // Far in x only: a constant still shows at its row, with the horizontal
+    // axis under it.
+    start("0.5");
+    setSpan(2);
+    plotView.originUnitsX = 1e7;
+    redrawPlot(L);
+    // (Truncation toward zero of the negative view column may add column 490.)
+    EXPECT_GE(countColour(9, 20, 143, 490, 143), 470);
+    EXPECT_EQ(countColour(9), countColour(9, 20, 143, 490, 143));
+    EXPECT_EQ(countColour(15, 0, 245, 639, 245), 471);
+    EXPECT_EQ(countColour(15), 471);
+
+    // A million units wide after many zoom-outs: the origin stays in view.
+    start("sin(x)/x*5");
+    while (plotView.spanUnits < 1e6) zoomOut();
+    redrawPlot(L);
+    EXPECT_EQ(plotView.originPixelX, 255);
+    EXPECT_EQ(pixel(275, 100), 15);
+    moveMouse(235, 205);
+    EXPECT_STREQ(readoutTextX, "-4.26e+004");
+    EXPECT_STREQ(readoutTextY, "4.88e+004");
+}
+
+TEST(TruncToPixel, SaturatesAndMapsNaNToZero) {
+    EXPECT_EQ(truncToPixel(-2.9), -2);
+    EXPECT_EQ(truncToPixel(1e300), INT32_MAX);
+    EXPECT_EQ(truncToPixel(-1e300), INT32_MIN);
+    EXPECT_EQ(truncToPixel(std::nan("")), 0);
+}
+
+}  // namespace
