@@ -35,3 +35,6 @@ int translateText(const char* utf8, int* codes, int maxCodes);
 
 // SDL's button state mask to ours: bit 0 left, 1 right, 2 middle.
 int translateButtons(uint32_t sdlButtons);
+
+// Frames presented so far by the window (measurements).
+long windowPresents();

@@ -1,6 +1,446 @@
-// window_sdl.cpp - placeholder until the SDL backend lands.
+// window_sdl.cpp - the SDL2 backend: a window showing the screen model,
+// keyboard and mouse input into it, paced presentation.  SDL stays in here.
 #include "window.h"
-void useWindowBackend() {}
-KeyTranslation translateKey(int32_t, uint16_t) { return {KeyTranslation::none, 0, {0, 0}}; }
-int translateText(const char*, int*, int) { return 0; }
-int translateButtons(uint32_t) { return 0; }
+#include "backend.h"
+#include "cp437.h"
+#include "device.h"
+#include "pngfile.h"
+#include "screen.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+// ---- translation of host input: pure, testable without a window ----
+
+KeyTranslation translateKey(int32_t keycode, uint16_t mods)
+{
+    auto one = [](int c) { return KeyTranslation{KeyTranslation::keys, 1, {c, 0}}; };
+    auto ext = [](int scan) { return KeyTranslation{KeyTranslation::keys, 2, {0, scan}}; };
+    const bool alt = mods & KMOD_ALT, ctrl = mods & KMOD_CTRL, shift = mods & KMOD_SHIFT;
+    const bool numLock = mods & KMOD_NUM;
+    switch (keycode) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return alt ? KeyTranslation{KeyTranslation::toggleFullScreen, 0, {0, 0}} : one(13);
+    case SDLK_PRINTSCREEN: return {KeyTranslation::saveScreen, 0, {0, 0}};
+    case SDLK_ESCAPE: return one(27);
+    case SDLK_BACKSPACE: return one(8);
+    case SDLK_TAB: return shift ? ext(15) : one(9);
+    case SDLK_UP: return ext(72);
+    case SDLK_DOWN: return ext(80);
+    case SDLK_LEFT: return ext(75);
+    case SDLK_RIGHT: return ext(77);
+    case SDLK_HOME: return ext(71);
+    case SDLK_END: return ext(79);
+    case SDLK_PAGEUP: return ext(73);
+    case SDLK_PAGEDOWN: return ext(81);
+    case SDLK_INSERT: return ext(82);
+    case SDLK_DELETE: return ext(83);
+    case SDLK_F11: return ext(133);
+    case SDLK_F12: return ext(134);
+    case SDLK_KP_PLUS: return one('+');
+    case SDLK_KP_MINUS: return one('-');
+    default: break;
+    }
+    if (keycode >= SDLK_F1 && keycode <= SDLK_F10) return ext(59 + (keycode - SDLK_F1));
+    if (!numLock) {
+        // The keypad's second meaning, as on a PC with Num Lock off.
+        struct Pad { int32_t key; int scan; };
+        constexpr Pad pad[] = {
+            {SDLK_KP_8, 72}, {SDLK_KP_2, 80}, {SDLK_KP_4, 75}, {SDLK_KP_6, 77}, {SDLK_KP_7, 71},
+            {SDLK_KP_1, 79}, {SDLK_KP_9, 73}, {SDLK_KP_3, 81}, {SDLK_KP_0, 82}, {SDLK_KP_PERIOD, 83},
+        };
+        for (const Pad& p : pad)
+            if (p.key == keycode) return ext(p.scan);
+    }
+    if (ctrl && !alt && keycode >= SDLK_a && keycode <= SDLK_z) return one(int(keycode - SDLK_a) + 1);
+    return {KeyTranslation::none, 0, {0, 0}};
+}
+
+int translateText(const char* utf8, int* codes, int maxCodes)
+{
+    int n = 0;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
+    while (p && *p && n < maxCodes) {
+        unsigned cp = *p++;
+        int more = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : cp >= 0xC0 ? 1 : 0;
+        if (cp >= 0x80) cp &= 0x3Fu >> more;
+        for (; more > 0 && (*p & 0xC0) == 0x80; --more) cp = cp << 6 | (*p++ & 0x3F);
+        int code = int(cp);
+        if (cp >= 0x80) {
+            code = 128 + int(cp & 127);
+            for (int c = 128; c < 256; ++c)
+                if (cp437Unicode[c] == cp) code = c;
+        }
+        codes[n++] = code;
+    }
+    return n;
+}
+
+int translateButtons(uint32_t sdlButtons)
+{
+    return (sdlButtons & SDL_BUTTON_LMASK ? 1 : 0) | (sdlButtons & SDL_BUTTON_RMASK ? 2 : 0) |
+           (sdlButtons & SDL_BUTTON_MMASK ? 4 : 0);
+}
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+void onStopSignal(int) { stopRequested = 1; }
+
+// The pointer, hot spot at the top left: 'X' black outline, '.' white.
+constexpr const char* arrow[] = {
+    "X",          "XX",         "X.X",        "X..X",       "X...X",      "X....X",
+    "X.....X",    "X......X",   "X.......X",  "X........X", "X.....XXXXX", "X..X..X",
+    "X.X X..X",   "XX  X..X",   "X    X..X",  "     X..X",  "      XX",
+};
+
+constexpr int idleWaitMs = 4;       // a pump with nothing to do
+constexpr int readKeyWaitMs = 20;   // read key waiting for a key
+
+struct Rect { int x, y, w, h; };
+
+struct Window final : Backend {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    std::vector<uint32_t> argb;
+    double periodMs = 1000.0 / 60;
+    double lastPresentEnd = 0;          // ms
+    bool vsyncPaces = false;           // the last present blocked: the display sets the pace
+    bool redrawNeeded = false;         // window exposed or resized
+    bool drawnPointerShown = false;
+    int drawnPointerX = -1, drawnPointerY = -1;
+    int buttons = 0;
+    int suppressText = 0;              // keypad character already delivered by its key event
+    bool fullScreen = false;
+    long presents = 0;
+    struct sigaction oldInt{}, oldTerm{};
+
+    static double nowMs() { return double(SDL_GetPerformanceCounter()) * 1000.0 / double(SDL_GetPerformanceFrequency()); }
+
+    bool open(int w, int h, int, char* reason, int reasonSize) override
+    {
+        if (!window && !start(reason, reasonSize)) return false;
+        if (texture && (w != width || h != height)) {
+            SDL_DestroyTexture(texture);
+            texture = nullptr;
+        }
+        width = w;
+        height = h;
+        argb.assign(size_t(w) * h, 0);
+        if (!texture) {
+            texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+            if (!texture) {
+                std::snprintf(reason, size_t(reasonSize), "%s", SDL_GetError());
+                return false;
+            }
+        }
+        redrawNeeded = true;
+        return true;
+    }
+
+    bool start(char* reason, int reasonSize)
+    {
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+        auto failed = [&] {
+            std::snprintf(reason, size_t(reasonSize), "%s", SDL_GetError());
+            stop();
+            return false;
+        };
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            std::snprintf(reason, size_t(reasonSize), "%s", SDL_GetError());
+            return false;
+        }
+        // SDL falls back to drivers that show nothing; only a request keeps them.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        if (driver && (!SDL_strcmp(driver, "offscreen") || !SDL_strcmp(driver, "dummy")) &&
+            !(asked && !SDL_strcasecmp(asked, driver))) {
+            std::snprintf(reason, size_t(reasonSize), "no display (SDL found only its %s driver)", driver);
+            SDL_Quit();
+            return false;
+        }
+        int scale = 1;
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0) scale = std::max(1, std::min(usable.w / 640, usable.h / 480));
+        window = SDL_CreateWindow(programName(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
+                                  480 * scale, SDL_WINDOW_RESIZABLE);
+        if (!window) return failed();
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer) return failed();
+        SDL_DisplayMode mode;
+        if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) == 0 && mode.refresh_rate > 0)
+            periodMs = 1000.0 / mode.refresh_rate;
+        SDL_ShowCursor(SDL_DISABLE);
+        SDL_StartTextInput();
+        struct sigaction sa{};
+        sa.sa_handler = onStopSignal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGINT, &sa, &oldInt);
+        sigaction(SIGTERM, &sa, &oldTerm);
+        lastPresentEnd = 0;
+        fullScreen = false;
+        return true;
+    }
+
+    void stop()
+    {
+        if (texture) SDL_DestroyTexture(texture);
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) {
+            SDL_DestroyWindow(window);
+            sigaction(SIGINT, &oldInt, nullptr);
+            sigaction(SIGTERM, &oldTerm, nullptr);
+        }
+        texture = nullptr;
+        renderer = nullptr;
+        window = nullptr;
+        SDL_Quit();
+    }
+
+    void close() override { stop(); }
+
+    // Where the 4:3 picture stands in an area of w x h: the largest integer
+    // scale of 640x480 that fits, or a smaller fit when even 1 does not.
+    static Rect pictureIn(int w, int h)
+    {
+        const int k = std::min(w / 640, h / 480);
+        int pw = 640 * k, ph = 480 * k;
+        if (k < 1) {
+            pw = std::min(w, h * 4 / 3);
+            ph = pw * 3 / 4;
+        }
+        pw = std::max(pw, 1);
+        ph = std::max(ph, 1);
+        return {(w - pw) / 2, (h - ph) / 2, pw, ph};
+    }
+
+    Rect windowPicture() const
+    {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        return pictureIn(w, h);
+    }
+
+    // Window position to screen pixel: the picture's last window pixel gives
+    // the width itself, so the ranges' maxima are reachable at the edge.
+    static int toScreen(int v, int origin, int extent, int size)
+    {
+        if (extent <= 1) return 0;
+        const long long num = (long long)(v - origin) * size;
+        const long long s = (num + (extent - 1) / 2) / (extent - 1);
+        return int(std::clamp<long long>(v < origin ? 0 : s, 0, size));
+    }
+
+    void pointerFromWindow(int wx, int wy)
+    {
+        if (!width) return;
+        const Rect r = windowPicture();
+        setPointerPosition(toScreen(wx, r.x, r.w, width), toScreen(wy, r.y, r.h, height));
+    }
+
+    void warpPointer(int x, int y) override
+    {
+        if (!window || !width) return;
+        const Rect r = windowPicture();
+        const int wx = r.x + int(((long long)x * (r.w - 1) + width / 2) / width);
+        const int wy = r.y + int(((long long)y * (r.h - 1) + height / 2) / height);
+        SDL_WarpMouseInWindow(window, wx, wy);
+    }
+
+    void saveScreen()
+    {
+        char stamp[32];
+        const std::time_t t = std::time(nullptr);
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
+        char path[512];
+        std::snprintf(path, sizeof path, "%s-%s.png", programName(), stamp);
+        int w = 0, h = 0;
+        const std::vector<uint32_t> rgb = screenRgb(screen.shownPage, w, h);
+        if (writePng(path, w, h, rgb)) std::fprintf(stderr, "%s: screen saved to %s\n", programName(), path);
+        else std::fprintf(stderr, "%s: cannot save the screen to %s\n", programName(), path);
+    }
+
+    void handle(const SDL_Event& e)
+    {
+        switch (e.type) {
+        case SDL_QUIT: stopRequested = 1; break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                redrawNeeded = true;
+            break;
+        case SDL_KEYDOWN: {
+            const KeyTranslation t = translateKey(e.key.keysym.sym, e.key.keysym.mod);
+            suppressText = 0;
+            if (t.action == KeyTranslation::toggleFullScreen && !e.key.repeat) {
+                fullScreen = !fullScreen;
+                SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                redrawNeeded = true;
+            } else if (t.action == KeyTranslation::saveScreen && !e.key.repeat) {
+                saveScreen();
+            } else if (t.action == KeyTranslation::keys) {
+                pushKeys(t.codes, t.count);
+                if (e.key.keysym.sym == SDLK_KP_PLUS || e.key.keysym.sym == SDLK_KP_MINUS) suppressText = t.codes[0];
+            }
+            break;
+        }
+        case SDL_TEXTINPUT: {
+            int codes[SDL_TEXTINPUTEVENT_TEXT_SIZE];
+            const int n = translateText(e.text.text, codes, SDL_TEXTINPUTEVENT_TEXT_SIZE);
+            const bool echo = n == 1 && codes[0] == suppressText;
+            suppressText = 0;
+            if (!echo)
+                for (int i = 0; i < n; ++i) pushKey(codes[i]);
+            break;
+        }
+        case SDL_MOUSEMOTION: pointerFromWindow(e.motion.x, e.motion.y); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const int bit = translateButtons(SDL_BUTTON(e.button.button));
+            buttons = e.type == SDL_MOUSEBUTTONDOWN ? buttons | bit : buttons & ~bit;
+            setPointerButtons(buttons);
+            pointerFromWindow(e.button.x, e.button.y);
+            break;
+        }
+        default: break;
+        }
+    }
+
+    // Takes every pending event; true if there was any.
+    bool drain()
+    {
+        SDL_Event e;
+        bool any = false;
+        while (SDL_PollEvent(&e)) {
+            handle(e);
+            any = true;
+        }
+        checkStop();
+        return any;
+    }
+
+    // Waits up to ms for an event, taking it and any that follow.
+    void waitEvents(int ms)
+    {
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, std::max(ms, 1))) {
+            handle(e);
+            drain();
+        }
+        checkStop();
+    }
+
+    void checkStop()
+    {
+        if (!stopRequested) return;
+        std::fflush(stdout);
+        stop();
+        std::exit(0);
+    }
+
+    bool presentNeeded() const
+    {
+        if (!window || !width) return false;
+        const bool shown = pointerShown();
+        return screen.changed || redrawNeeded || shown != drawnPointerShown ||
+               (shown && (pointer.x != drawnPointerX || pointer.y != drawnPointerY));
+    }
+
+    void compositePointer()
+    {
+        for (int r = 0; r < int(sizeof arrow / sizeof arrow[0]); ++r)
+            for (int c = 0; arrow[r][c]; ++c) {
+                const int x = pointer.x + c, y = pointer.y + r;
+                if (arrow[r][c] == ' ' || x < 0 || y < 0 || x >= width || y >= height) continue;
+                argb[size_t(y) * width + x] = arrow[r][c] == 'X' ? 0xFF000000u : 0xFFFFFFFFu;
+            }
+    }
+
+    // At most one present per display refresh: the display's vsync when it
+    // blocks, else our own clock.
+    void present()
+    {
+        if (!vsyncPaces && lastPresentEnd) {
+            for (double left; (left = lastPresentEnd + periodMs - nowMs()) > 0.5;) waitEvents(int(left));
+        }
+        const int page = screen.shownPage;
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* src = &screen.pixels[page][y * screenMaxWidth];
+            uint32_t* dst = &argb[size_t(y) * width];
+            for (int x = 0; x < width; ++x) dst[x] = 0xFF000000u | paletteRgb[src[x] & 15];
+        }
+        const bool shown = pointerShown();
+        if (shown) compositePointer();
+        SDL_UpdateTexture(texture, nullptr, argb.data(), width * 4);
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(renderer, &ow, &oh);
+        const Rect r = pictureIn(ow, oh);
+        const SDL_Rect dst{r.x, r.y, r.w, r.h};
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, texture, nullptr, &dst);
+        const double before = nowMs();
+        SDL_RenderPresent(renderer);
+        const double after = nowMs();
+        vsyncPaces = after - before > periodMs / 4;
+        lastPresentEnd = after;
+        ++presents;
+        screen.changed = false;
+        redrawNeeded = false;
+        drawnPointerShown = shown;
+        drawnPointerX = pointer.x;
+        drawnPointerY = pointer.y;
+    }
+
+    void pump(PumpPoint where) override
+    {
+        if (!window) {
+            checkStop();
+            return;
+        }
+        const bool input = drain();
+        if (presentNeeded()) {
+            present();
+            return;
+        }
+        if (input) return;
+        waitEvents(where == PumpPoint::ReadKey ? readKeyWaitMs : idleWaitMs);
+        if (presentNeeded()) present();
+    }
+
+    void pause(int microseconds) override
+    {
+        const double end = nowMs() + microseconds / 1000.0;
+        if (!window) {
+            SDL_Delay(Uint32(microseconds / 1000));
+            return;
+        }
+        drain();
+        if (presentNeeded()) present();
+        for (double left; (left = end - nowMs()) > 0;) {
+            waitEvents(int(std::min(left, 10.0)));
+            if (presentNeeded()) present();
+        }
+    }
+};
+
+Window& theWindow()
+{
+    static Window* w = new Window;   // never destroyed: exit() may come from inside it
+    return *w;
+}
+
+} // namespace
+
+void useWindowBackend() { setBackend(&theWindow()); }
+long windowPresents() { return theWindow().presents; }
