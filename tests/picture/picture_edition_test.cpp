@@ -1,1 +1,228 @@
-// pictureplot in the headless backend.
+// pictureplot in the headless backend: start-up, the picture, the event loop.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "device.h"
+#include "headless.h"
+#include "picture.h"
+#include "plotview.h"
+#include "screen.h"
+
+namespace {
+
+constexpr int esc = 27;
+
+// Every input point takes one step; two held steps then two released ones
+// give exactly one poll pass that sees the button, whatever the alignment.
+Script& click(Script& s, int x, int y) {
+    return s.mouse(x, y, 1).mouse(x, y, 1).mouse(x, y, 0).mouse(x, y, 0);
+}
+
+Script formula(const char* text = "x\r") {
+    Script s;
+    s.type(text);
+    return s;
+}
+
+class PictureEdition : public ::testing::Test {
+protected:
+    std::string folder;
+    char previous[PATH_MAX];
+
+    void SetUp() override {
+        ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+        std::string pattern = testing::TempDir() + "pictureplot_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        ASSERT_EQ(chdir(folder.c_str()), 0);
+        setProgramName("pictureplot");
+    }
+    void TearDown() override {
+        ASSERT_EQ(chdir(previous), 0);
+        std::string command = "rm -rf '" + folder + "'";
+        (void)system(command.c_str());
+    }
+    void withProjectPicture() {
+        std::string command = std::string("cp '") + PROJECT_PICTURE + "' function.dat";
+        ASSERT_EQ(system(command.c_str()), 0);
+    }
+    HeadlessRun run(const Script& script, std::string* errors = nullptr) {
+        testing::internal::CaptureStderr();
+        HeadlessRun result = runHeadless(pictureMain, script);
+        std::string text = testing::internal::GetCapturedStderr();
+        if (errors != nullptr) *errors = text;
+        return result;
+    }
+};
+
+TEST_F(PictureEdition, StartsOnThePictureAndDrawsTheFirstFormula) {
+    withProjectPicture();
+    std::string errors;
+    HeadlessRun r = run(formula(), &errors);
+    EXPECT_TRUE(r.endedByScript);
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(screen.mode, 16);
+    EXPECT_EQ(screen.shownPage, 0);
+    EXPECT_EQ(screenPixel(0, 0, 0), 1) << "the picture's background";
+    EXPECT_EQ(screenPixel(0, 600, 310), 4) << "the EXIT button's face";
+    // Axes cross at (265, 215); the cross-hair stands at (30, 50), one
+    // 490-pixel hairline and one 310-pixel hairline in colour 3.
+    EXPECT_EQ(screenPixel(0, 265, 100), 15);
+    EXPECT_EQ(screenPixel(0, 100, 215), 15);
+    EXPECT_EQ(screenPixel(0, 10, 50), 3);
+    EXPECT_EQ(screenPixel(0, 499, 50), 3);
+    EXPECT_EQ(screenPixel(0, 500, 50), screenPixel(0, 500, 60)) << "the frame, untouched";
+    EXPECT_EQ(screenPixel(0, 30, 30), 3);
+    EXPECT_EQ(screenPixel(0, 30, 339), 3);
+    EXPECT_EQ(screenPixel(0, 30, 340), 0);
+    EXPECT_EQ(screenPixel(0, 40, 340), 0) << "the second clearing put reaches row 340";
+}
+
+TEST_F(PictureEdition, AnUnreadablePictureGivesOneLineAndABlankScreen) {
+    struct Case { bool folderInstead; const char* line; };
+    for (Case c : {Case{false, "pictureplot: function.dat: No such file or directory\n"},
+                   Case{true, "pictureplot: function.dat: Is a directory\n"}}) {
+        SCOPED_TRACE(c.line);
+        if (c.folderInstead) mkdir("function.dat", 0755);
+        std::string errors;
+        HeadlessRun r = run(formula(), &errors);
+        EXPECT_TRUE(r.endedByScript) << "still running";
+        EXPECT_EQ(errors, c.line);
+        EXPECT_EQ(screenPixel(0, 0, 0), 0);
+        EXPECT_EQ(screenPixel(0, 265, 100), 15) << "the formula is drawn";
+        rmdir("function.dat");
+    }
+}
+
+TEST_F(PictureEdition, ButtonRegionsActInsideTheirStrictBounds) {
+    // From span 24: nothing 24, zoom in 22, zoom out 26, new formula 20 (reset).
+    enum Outcome { nothing = 24, zoomedIn = 22, zoomedOut = 26, newFormula = 20, exited = 0 };
+    struct Case { int x, y; Outcome outcome; };
+    const Case cases[] = {
+        {516, 248, zoomedIn}, {564, 281, zoomedIn}, {515, 260, nothing}, {565, 260, nothing},
+        {540, 247, nothing}, {540, 282, nothing},
+        {516, 296, newFormula}, {564, 329, newFormula}, {540, 295, nothing}, {540, 330, nothing},
+        {581, 248, zoomedOut}, {629, 281, zoomedOut}, {580, 260, nothing}, {630, 260, nothing},
+        {581, 296, exited}, {629, 329, exited}, {580, 300, nothing}, {630, 300, nothing},
+        {600, 330, nothing}, {570, 260, nothing}, {575, 300, nothing}, {540, 288, nothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ")");
+        Script s = formula();
+        s.type("--").idle(4);
+        click(s, c.x, c.y);
+        HeadlessRun r = run(s);
+        if (c.outcome == exited) {
+            EXPECT_FALSE(r.endedByScript);
+            EXPECT_EQ(r.status, 0);
+        } else {
+            EXPECT_TRUE(r.endedByScript);
+            EXPECT_EQ(plotView.spanUnits, c.outcome);
+        }
+    }
+}
+
+TEST_F(PictureEdition, OnlyAChangeOfViewOrAKeyRedraws) {
+    // After the cross-hair moves to (110, 130), its vertical hairline has
+    // XORed the axis at (110, 215) to 15 ^ 3; a redraw paints it 15 again.
+    struct Case { const char* name; int key; int x, y; bool redraws; };
+    const Case cases[] = {
+        {"zoom-in region at span 2", 0, 540, 260, false},
+        {"between the regions", 0, 572, 260, false},
+        {"+ at span 2", '+', 0, 0, true},
+        {"a letter", 'a', 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Script s = formula();
+        s.type("+++++++++").idle(20).mouse(100, 100).mouse(100, 100).idle(4);
+        if (c.key != 0) s.key(c.key).idle(4);
+        else click(s, c.x, c.y).idle(4);
+        run(s);
+        EXPECT_EQ(plotView.spanUnits, 2);
+        EXPECT_EQ(screenPixel(0, 110, 215), c.redraws ? 15 : (15 ^ 3));
+    }
+}
+
+TEST_F(PictureEdition, EdgeBandsPanWhileAButtonIsHeld) {
+    struct Case { int x, y, dx, dy; };
+    const Case cases[] = {
+        {9, 100, 1, 0}, {10, 100, 0, 0}, {0, 100, 1, 0},
+        {631, 100, -1, 0}, {630, 100, 0, 0}, {640, 100, -1, 0},
+        {100, 9, 0, 1}, {100, 10, 0, 0},
+        {100, 341, 0, -1}, {100, 340, 0, 0}, {100, 350, 0, -1},
+        {5, 5, 1, 1}, {635, 345, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ")");
+        Script s = formula();
+        click(s, c.x, c.y);
+        run(s);
+        EXPECT_EQ(plotView.originUnitsX, 10 + c.dx);
+        EXPECT_EQ(plotView.originUnitsY, 10 + c.dy);
+        EXPECT_EQ(plotView.spanUnits, 20);
+    }
+}
+
+TEST_F(PictureEdition, HoldingInTheCornerKeepsPanningLeftAndUp) {
+    Script s = formula();
+    s.mouse(5, 5, 1).idle(20);
+    run(s);
+    EXPECT_GE(plotView.originUnitsX, 10 + 5);
+    EXPECT_EQ(plotView.originUnitsX, plotView.originUnitsY);
+    EXPECT_EQ(plotView.spanUnits, 20);
+}
+
+TEST_F(PictureEdition, ReadoutShowsTheCrossHairsFormulaCoordinates) {
+    struct Case { int x, y; const char* textX; const char* textY; };
+    for (Case c : {Case{255, 185, "0.", "0."}, Case{245, 155, "-0.408", "1.94"}}) {
+        Script s = formula();
+        s.mouse(c.x, c.y).idle(2);
+        run(s);
+        EXPECT_STREQ(readoutTextX, c.textX);
+        EXPECT_STREQ(readoutTextY, c.textY);
+        EXPECT_EQ(plotView.crossX, c.x);
+        EXPECT_EQ(plotView.crossY, c.y);
+    }
+}
+
+TEST_F(PictureEdition, EnterResetsTheViewButNotThePointer) {
+    Script s = formula();
+    s.type("++").extended(75).extended(72).idle(4).mouse(300, 200).idle(4);
+    s.key('\r').type("x\r");
+    run(s);
+    EXPECT_EQ(plotView.spanUnits, 20);
+    EXPECT_EQ(plotView.originUnitsX, 10);
+    EXPECT_EQ(plotView.originUnitsY, 10);
+    EXPECT_EQ(plotView.crossX, 20);
+    EXPECT_EQ(plotView.crossY, 20);
+    EXPECT_EQ(pointer.x, 300);
+    EXPECT_EQ(pointer.y, 200);
+}
+
+TEST_F(PictureEdition, ArrowsPanOneUnitEach) {
+    Script s = formula();
+    s.extended(75).idle(2).extended(75).idle(2).extended(80).idle(2).extended(59).idle(2);
+    run(s);
+    EXPECT_EQ(plotView.originUnitsX, 12);
+    EXPECT_EQ(plotView.originUnitsY, 9);
+}
+
+TEST_F(PictureEdition, EscLeavesWithTheModeRestoredAndTheImagesFreed) {
+    Script s = formula();
+    s.key(esc);
+    HeadlessRun r = run(s);
+    EXPECT_FALSE(r.endedByScript);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(screen.mode, 0);
+    EXPECT_EQ(clearBlockImage, nullptr);
+    EXPECT_EQ(hairlineImageH, nullptr);
+    EXPECT_EQ(hairlineImageV, nullptr);
+}
+
+}  // namespace

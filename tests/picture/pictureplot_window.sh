@@ -1,0 +1,103 @@
+#!/bin/sh
+# The real pictureplot in its window on a virtual display: with the project's
+# picture, type a formula and see it drawn, click the zoom-out region and see
+# the plot change, click EXIT and expect status 0.
+#   pictureplot_window.sh PICTUREPLOT FUNCTION.DAT
+set -eu
+program=$1
+picture=$2
+
+if [ -z "${PICTUREPLOT_IN_XVFB:-}" ]; then
+    PICTUREPLOT_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
+work=$(mktemp -d)
+pid=
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+cp "$picture" "$work/function.dat"
+cd "$work"
+
+fail() {
+    echo "pictureplot_window: $*" >&2
+    [ -s err.txt ] && sed 's/^/  stderr: /' err.txt >&2
+    exit 1
+}
+
+"$program" </dev/null >out.txt 2>err.txt &
+pid=$!
+
+window=$(timeout 30 xdotool search --sync --name '^pictureplot$' | head -n 1) || fail "no window"
+[ -n "$window" ] || fail "no window"
+xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window" || true
+
+# The 640x350 screen fills the largest 4:3 box of the window, centred.
+geometry() {
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    if [ $((WIDTH * 3)) -gt $((HEIGHT * 4)) ]; then
+        boxH=$HEIGHT; boxW=$((HEIGHT * 4 / 3))
+    else
+        boxW=$WIDTH; boxH=$((WIDTH * 3 / 4))
+    fi
+    offX=$(((WIDTH - boxW) / 2)); offY=$(((HEIGHT - boxH) / 2))
+}
+# Moves the pointer to screen pixel (x, y), at the middle of its cell.
+point() {
+    geometry
+    xdotool mousemove --window "$window" $((offX + (2 * $1 + 1) * boxW / 1280)) $((offY + (2 * $2 + 1) * boxH / 700))
+    sleep 0.3
+}
+click() {
+    point "$1" "$2"
+    xdotool mousedown 1
+    sleep 0.3
+    xdotool mouseup 1
+    sleep 0.5
+}
+# Print Screen saves the shown screen as a PNG in the current folder.
+shot() {
+    before=$(ls -1 ./*.png 2>/dev/null | wc -l)
+    xdotool key Print
+    for _ in $(seq 50); do
+        [ "$(ls -1 ./*.png 2>/dev/null | wc -l)" -gt "$before" ] && break
+        sleep 0.1
+    done
+    sleep 0.3
+    newest=$(ls -1t ./*.png 2>/dev/null | head -n 1)
+    [ -n "$newest" ] || fail "Print Screen saved nothing"
+    mv "$newest" "$1"
+}
+pixel() {
+    convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6
+}
+
+sleep 1
+# Park the pointer off the plot so the cross-hair does not cross the checks.
+point 600 200
+xdotool type --delay 50 'x*x'
+xdotool key Return
+sleep 1.5
+
+shot drawn.png
+[ "$(pixel drawn.png 0 0)" = "0000AA" ] || fail "the picture is not shown (pixel 0,0 is $(pixel drawn.png 0 0))"
+[ "$(pixel drawn.png 265 100)" = "FFFFFF" ] || fail "no vertical axis at column 265"
+[ "$(pixel drawn.png 100 215)" = "FFFFFF" ] || fail "no horizontal axis at row 215"
+
+click 605 265
+shot zoomed.png
+cmp -s drawn.png zoomed.png && fail "the zoom-out region changed nothing"
+
+click 605 312
+for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "EXIT did not end the program"
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" -eq 0 ] || fail "exit status $status"
+echo "pictureplot_window: ok"
