@@ -1,0 +1,59 @@
+// entry.cpp - the formula entry line: blanking, echo, Backspace, Enter.
+#include "formula.h"
+#include "device.h"
+
+#ifndef FORMULA_LIMIT
+#error "FORMULA_LIMIT is set by the formula library's build"
+#endif
+
+const int formulaLimit = FORMULA_LIMIT;
+char formulaText[FORMULA_LIMIT + 1];
+
+const EntryLineProfile panelEntryLine{29, 5, false};
+const EntryLineProfile pictureEntryLine{2, 3, true};
+
+namespace {
+
+const EntryLineProfile* entryLine = &panelEntryLine;
+
+constexpr char panelBlank[] = "y=                             ";    // "y=" and 29 spaces
+constexpr char pictureBlank[] = "                               ";  // 31 spaces
+static_assert(sizeof panelBlank == 32 && sizeof pictureBlank == 32);
+
+constexpr int blankColumn = 3;
+constexpr int keyBackspace = 8, keyEnter = 13;
+
+} // namespace
+
+void setEntryLine(const EntryLineProfile& profile) { entryLine = &profile; }
+
+// Reads one line into formulaText: printable codes up to the limit, each
+// echoed at its own cell; Backspace takes one back; Enter ends the line.
+void readFormulaLine()
+{
+    const EntryLineProfile& line = *entryLine;
+    setTextPosition(line.row, blankColumn);
+    if (line.blankByTextOutput) outText(pictureBlank);
+    else consoleWrite(panelBlank, int(sizeof panelBlank - 1));
+
+    int n = 0;
+    for (;;) {
+        // Codes 128-255 come out negative and so are never printable.
+        const int code = static_cast<signed char>(readKey());
+        if (code == keyBackspace) {
+            if (n > 0) {
+                --n;
+                setTextPosition(line.row, line.firstColumn + n);
+                consoleWrite(" ", 1);
+            }
+        } else if (code >= 32 && n < formulaLimit) {
+            setTextPosition(line.row, line.firstColumn + n);
+            formulaText[n] = char(code);
+            consolePrintf("%c", code);
+            ++n;
+        } else if (code == keyEnter) {
+            formulaText[n] = '\0';
+            return;
+        }
+    }
+}

@@ -1,0 +1,154 @@
+// mathops.h - the arithmetic of one sample and its fault rules (internal to
+// formula/).
+//
+// Faults are found by testing each result, not by trapping: a non-finite
+// result from finite operands is exactly an invalid operation, a division
+// by zero or an overflow.  Non-finite operands only arise after such a
+// fault in the same sample, so a NaN argument is always already marked.
+// Each operation ORs its fault into `bad`; the evaluator stores it into
+// mathFault once per sample.  The rules the results do not show (0^0,
+// total loss of significance) are added here.
+#pragma once
+
+#include "formula.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace mathops {
+
+inline bool faulty(double r) { return !std::isfinite(r); }
+
+// Sine, cosine and tangent beyond 2^31 (or infinite) have lost every
+// significant digit: they give 0 and a "TLOSS error" line, not a fault.
+constexpr double totalLossBound = 0x1p31;
+
+[[gnu::cold, gnu::noinline]] inline double totalLoss(const char* name)
+{
+    mathErrorHook(mathTotalLoss, name);
+    return 0.0;
+}
+
+inline double sine(double a, bool& bad)
+{
+    if (std::fabs(a) > totalLossBound) return totalLoss("sin");
+    const double r = std::sin(a);
+    bad |= faulty(r);
+    return r;
+}
+
+inline double cosine(double a, bool& bad)
+{
+    if (std::fabs(a) > totalLossBound) return totalLoss("cos");
+    const double r = std::cos(a);
+    bad |= faulty(r);
+    return r;
+}
+
+inline double tangent(double a, bool& bad)
+{
+    if (std::fabs(a) > totalLossBound) return totalLoss("tan");
+    const double r = std::tan(a);
+    bad |= faulty(r);
+    return r;
+}
+
+// 1/tan: the zero tangent at 0 (or after a total loss) divides by zero.
+inline double cotangent(double a, bool& bad)
+{
+    const double r = 1.0 / tangent(a, bad);
+    bad |= faulty(r);
+    return r;
+}
+
+inline double exponential(double a, bool& bad)
+{
+    const double r = std::exp(a);
+    bad |= faulty(r);
+    return r;
+}
+
+// log 0 is -inf (singularity), log of a negative NaN (domain).
+inline double logarithm(double a, bool& bad)
+{
+    const double r = std::log(a);
+    bad |= faulty(r);
+    return r;
+}
+
+inline double squareRoot(double a, bool& bad)
+{
+    const double r = std::sqrt(a);
+    bad |= faulty(r);
+    return r;
+}
+
+// a*a when that is provably what pow(a, 2) returns.  glibc's pow is not
+// correctly rounded (its bound is 0.54 ULP), so at and near the midpoints
+// between doubles it can differ from a*a.  The exact residual of a*a
+// (Dekker's product, no FMA needed) tells how far a*a lies from a^2; within
+// 0.4 ULP, and away from a power of two where the spacing changes, a result
+// 0.54 ULP from a^2 can only be a*a itself.
+inline bool squareFast(double a, double& square)
+{
+    const double m = std::fabs(a);
+    if (!(m >= 0x1p-400 && m <= 0x1p400)) return false;
+    const double p = a * a;
+    const double c = 134217729.0 * a;              // 2^27 + 1 splits a in halves
+    const double hi = c - (c - a), lo = a - hi;
+    const double residual = ((hi * hi - p) + 2.0 * hi * lo) + lo * lo;
+    uint64_t bits;
+    std::memcpy(&bits, &p, sizeof bits);
+    if ((bits & 0x000FFFFFFFFFFFFFull) == 0) return false;
+    const uint64_t exponentBits = bits & 0x7FF0000000000000ull;
+    double binade;                                 // 2^E, the power of two below p
+    std::memcpy(&binade, &exponentBits, sizeof binade);
+    if (!(std::fabs(residual) < 0.4 * 0x1p-52 * binade)) return false;
+    square = p;
+    return true;
+}
+
+// The standard power function, plus the domain rule C leaves out: pow(0, 0)
+// is 1 there, but base 0 with an exponent of 0 or below is a fault.  A
+// negative base with a non-integer exponent gives NaN; an overflow infinity.
+inline double power(double a, double b, bool& bad)
+{
+    double r;
+    if (!(b == 2.0 && squareFast(a, r))) {
+        bad |= a == 0.0 && b <= 0.0;
+        r = std::pow(a, b);
+    }
+    bad |= faulty(r);
+    return r;
+}
+
+inline double divide(double a, double b, bool& bad)
+{
+    const double r = a / b;
+    bad |= faulty(r);
+    return r;
+}
+
+inline double times(double a, double b, bool& bad)
+{
+    const double r = a * b;
+    bad |= faulty(r);
+    return r;
+}
+
+inline double minus(double a, double b, bool& bad)
+{
+    const double r = a - b;
+    bad |= faulty(r);
+    return r;
+}
+
+inline double plus(double a, double b, bool& bad)
+{
+    const double r = a + b;
+    bad |= faulty(r);
+    return r;
+}
+
+} // namespace mathops
