@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The real panelplot in its window on a virtual display: type a formula,
+# move the mouse, zoom in with keypad +, compare the screen with the
+# headless rendering of the same input, leave with Esc, expect status 0.
+#
+#   window_e2e.sh PANELPLOT PANELSHOT WINDOWCOMPARE WORKDIR
+set -euo pipefail
+
+if [ -z "${PANEL_E2E_INNER:-}" ]; then
+  exec env PANEL_E2E_INNER=1 timeout 120 \
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@" </dev/null
+fi
+
+program=$1 panelshot=$2 windowcompare=$3 work=$4
+mkdir -p "$work"
+cd "$work"
+formula='sin(x)/x*5'
+mouse_x=300 mouse_y=150
+
+fail() { echo "window_e2e: $*" >&2; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; exit 1; }
+
+"$panelshot" reference.png "$formula" "$mouse_x" "$mouse_y" "+" || fail "no reference rendering"
+
+"$program" </dev/null >program.out 2>program.err &
+pid=$!
+
+window=$(timeout 20 xdotool search --sync --name '^panelplot$' | head -n 1) || fail "no window"
+[ -n "$window" ] || fail "no window"
+eval "$(xdotool getwindowgeometry --shell "$window")"   # X Y WIDTH HEIGHT
+scale=$(( WIDTH / 640 < HEIGHT / 480 ? WIDTH / 640 : HEIGHT / 480 ))
+[ "$scale" -ge 1 ] || fail "window of ${WIDTH}x${HEIGHT}"
+left=$(( X + (WIDTH - 640 * scale) / 2 ))
+top=$(( Y + (HEIGHT - 480 * scale) / 2 ))
+echo "window $window at ${X},${Y} ${WIDTH}x${HEIGHT}, scale $scale"
+
+xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+sleep 0.5
+xdotool type --delay 50 "$formula"
+xdotool key Return
+sleep 0.5
+xdotool mousemove $(( left + mouse_x * scale + scale / 2 )) $(( top + mouse_y * scale + scale / 2 ))
+sleep 0.5
+xdotool key KP_Add
+
+# The screen settles within a few frames; poll rather than guess.
+matched=0
+for attempt in $(seq 1 20); do
+  sleep 0.5
+  import -window root -depth 8 root.png
+  if "$windowcompare" root.png reference.png "$left" "$top" "$scale"; then matched=1; break; fi
+done
+[ "$matched" = 1 ] || fail "the window does not show the headless rendering (root.png, reference.png in $work)"
+
+xdotool key Escape
+for attempt in $(seq 1 50); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.2
+done
+kill -0 "$pid" 2>/dev/null && fail "still running after Esc"
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" = 0 ] || fail "exit status $status: $(cat program.err)"
+echo "window_e2e: ok"

@@ -1,0 +1,67 @@
+// windowcompare - compares the plot and readout of a screenshot of the real
+// window with the headless rendering of the same input.
+//
+//   windowcompare ROOT.png REFERENCE.png LEFT TOP SCALE [TOLERANCE]
+//
+// ROOT.png is the whole display; the window's 640x480 screen starts at
+// (LEFT, TOP) of it, each model pixel SCALE x SCALE display pixels (sampled
+// at the block's centre).  Pixels of the plot area (20..490, 20..430) and
+// the readout box that differ are counted; up to TOLERANCE (default 400,
+// room for a pointer arrow) pass.  Exit status 0: match, 1: differ, 2: bad
+// input.
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+struct Rgb { std::vector<unsigned char> bytes; int width = 0, height = 0; };
+
+bool load(const char* path, Rgb& out) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path)) return false;
+    image.format = PNG_FORMAT_RGB;
+    out.bytes.resize(PNG_IMAGE_SIZE(image));
+    out.width = int(image.width);
+    out.height = int(image.height);
+    return png_image_finish_read(&image, nullptr, out.bytes.data(), 0, nullptr) != 0;
+}
+
+const unsigned char* at(const Rgb& image, int x, int y) {
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return nullptr;
+    return &image.bytes[(size_t(y) * image.width + x) * 3];
+}
+
+struct Area { int x1, y1, x2, y2; };
+constexpr Area compared[] = {{20, 20, 490, 430}, {527, 48, 615, 79}};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 6) {
+        std::fprintf(stderr, "usage: %s ROOT.png REFERENCE.png LEFT TOP SCALE [TOLERANCE]\n", argv[0]);
+        return 2;
+    }
+    Rgb root, reference;
+    if (!load(argv[1], root) || !load(argv[2], reference)) {
+        std::fprintf(stderr, "%s: cannot read the images\n", argv[0]);
+        return 2;
+    }
+    const int left = std::atoi(argv[3]), top = std::atoi(argv[4]), scale = std::atoi(argv[5]);
+    const int tolerance = argc > 6 ? std::atoi(argv[6]) : 400;
+    if (scale < 1) return 2;
+    int differing = 0, total = 0;
+    for (const Area& a : compared)
+        for (int y = a.y1; y <= a.y2; ++y)
+            for (int x = a.x1; x <= a.x2; ++x) {
+                const unsigned char* w = at(root, left + x * scale + scale / 2, top + y * scale + scale / 2);
+                const unsigned char* r = at(reference, x, y);
+                ++total;
+                if (!w || !r || w[0] != r[0] || w[1] != r[1] || w[2] != r[2]) ++differing;
+            }
+    std::printf("%d of %d pixels differ\n", differing, total);
+    return differing <= tolerance ? 0 : 1;
+}
