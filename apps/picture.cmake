@@ -1,6 +1,7 @@
 # pictureplot, its picture, and the picture tool.
 add_executable(pictureplot pictureplot.cpp)
-target_link_libraries(pictureplot PRIVATE picture formula30 device_window)
+# plotview before the engine: static libraries resolve left to right.
+target_link_libraries(pictureplot PRIVATE picture plotview formula30 device_window)
 
 find_package(PNG REQUIRED)
 add_executable(picturetool picturetool.cpp)

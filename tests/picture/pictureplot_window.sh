@@ -34,13 +34,16 @@ window=$(timeout 30 xdotool search --sync --name '^pictureplot$' | head -n 1) ||
 [ -n "$window" ] || fail "no window"
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window" || true
 
-# The 640x350 screen fills the largest 4:3 box of the window, centred.
+# The screen is shown at 4:3: the largest whole multiple of 640x480 that
+# fits the window (or the largest 4:3 box below 1x), centred.
 geometry() {
     eval "$(xdotool getwindowgeometry --shell "$window")"
-    if [ $((WIDTH * 3)) -gt $((HEIGHT * 4)) ]; then
-        boxH=$HEIGHT; boxW=$((HEIGHT * 4 / 3))
+    k=$((WIDTH / 640)); [ $((HEIGHT / 480)) -lt $k ] && k=$((HEIGHT / 480))
+    if [ "$k" -ge 1 ]; then
+        boxW=$((640 * k)); boxH=$((480 * k))
     else
-        boxW=$WIDTH; boxH=$((WIDTH * 3 / 4))
+        boxW=$WIDTH; [ $((HEIGHT * 4 / 3)) -lt $boxW ] && boxW=$((HEIGHT * 4 / 3))
+        boxH=$((boxW * 3 / 4))
     fi
     offX=$(((WIDTH - boxW) / 2)); offY=$(((HEIGHT - boxH) / 2))
 }
