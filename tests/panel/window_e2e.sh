@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real panelplot in its window on a virtual display: type a formula,
-# move the mouse, zoom in with keypad +, compare the screen with the
+# move the mouse, zoom in with +, compare the screen with the
 # headless rendering of the same input, leave with Esc, expect status 0.
 #
 #   window_e2e.sh PANELPLOT PANELSHOT WINDOWCOMPARE WORKDIR
@@ -38,9 +38,12 @@ sleep 0.5
 xdotool type --delay 50 "$formula"
 xdotool key Return
 sleep 0.5
-xdotool mousemove $(( left + mouse_x * scale + scale / 2 )) $(( top + mouse_y * scale + scale / 2 ))
+# The window maps its picture's first and last pixels to 0 and 640 (480):
+# aim where the program's own pointer warp would put the pointer.
+xdotool mousemove $(( left + (mouse_x * (640 * scale - 1) + 320) / 640 )) \
+                  $(( top + (mouse_y * (480 * scale - 1) + 240) / 480 ))
 sleep 0.5
-xdotool key KP_Add
+xdotool type "+"
 
 # The screen settles within a few frames; poll rather than guess.
 matched=0
