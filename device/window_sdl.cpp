@@ -113,8 +113,7 @@ struct Window final : Backend {
     int width = 0, height = 0;
     std::vector<uint32_t> argb;
     double periodMs = 1000.0 / 60;
-    double lastPresentEnd = 0;          // ms
-    bool vsyncPaces = false;           // the last present blocked: the display sets the pace
+    double lastSlot = 0;                // ms, the frame slot of the last present
     bool redrawNeeded = false;         // window exposed or resized
     bool drawnPointerShown = false;
     int drawnPointerX = -1, drawnPointerY = -1;
@@ -188,7 +187,7 @@ struct Window final : Backend {
         sigemptyset(&sa.sa_mask);
         sigaction(SIGINT, &sa, &oldInt);
         sigaction(SIGTERM, &sa, &oldTerm);
-        lastPresentEnd = 0;
+        lastSlot = 0;
         fullScreen = false;
         return true;
     }
@@ -366,12 +365,18 @@ struct Window final : Backend {
             }
     }
 
-    // At most one present per display refresh: the display's vsync when it
-    // blocks, else our own clock.
+    // At most one present per display refresh, on a clock of frame slots
+    // one period apart.  With vsync the present then waits for the vblank
+    // that follows its slot, and the next slot comes before the next
+    // vblank, so the rate is not halved; without vsync (Xvfb) the clock
+    // alone paces.  A present later than a whole period starts a new series.
     void present()
     {
-        if (!vsyncPaces && lastPresentEnd) {
-            for (double left; (left = lastPresentEnd + periodMs - nowMs()) > 0.5;) waitEvents(int(left));
+        double slot = nowMs();
+        if (lastSlot > 0) {
+            const double due = lastSlot + periodMs;
+            for (double left; (left = due - nowMs()) > 0;) waitEvents(int(left + 0.999));
+            slot = nowMs() - due < periodMs ? due : nowMs();
         }
         const int page = screen.shownPage;
         for (int y = 0; y < height; ++y) {
@@ -389,11 +394,8 @@ struct Window final : Backend {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
         SDL_RenderCopy(renderer, texture, nullptr, &dst);
-        const double before = nowMs();
         SDL_RenderPresent(renderer);
-        const double after = nowMs();
-        vsyncPaces = after - before > periodMs / 4;
-        lastPresentEnd = after;
+        lastSlot = slot;
         ++presents;
         screen.changed = false;
         redrawNeeded = false;
