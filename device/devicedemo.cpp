@@ -3,7 +3,7 @@
 //   devicedemo spin [SECONDS]   changes the screen every pass, prints frames per second
 //   devicedemo first            prints the time from process start to the first frame
 //   devicedemo frame PNG [16]   draws a known frame, writes the framebuffer to PNG,
-//                               prints "ready", then polls until Esc, close or 60 s
+//                               prints "ready", then reports keys and mouse until Esc
 #include "device.h"
 #include "screen.h"
 #include "window.h"
@@ -128,13 +128,26 @@ int frame(const char* path, int mode)
     setVideoMode(mode);
     drawFrame();
     if (!writeScreenPng(path)) return 1;
+    setMouseRanges(0, 0, videoWidth(), videoHeight());
     keyWaiting();   // presents
     std::printf("ready\n");
     std::fflush(stdout);
+    // Then reports what arrives, for the test to compare.
     const Clock::time_point t0 = Clock::now();
+    int lastX = -1, lastY = -1, lastButtons = -1;
     while (secondsSince(t0) < 60) {
-        if (escPressed()) break;
+        if (keyWaiting()) {
+            const int k = readKey();
+            std::printf("key %d\n", k);
+            std::fflush(stdout);
+            if (k == 27) break;
+        }
         readMouseState();
+        if (mouseX != lastX || mouseY != lastY || mouseButtons != lastButtons) {
+            lastX = mouseX, lastY = mouseY, lastButtons = mouseButtons;
+            std::printf("mouse %d %d %d\n", lastX, lastY, lastButtons);
+            std::fflush(stdout);
+        }
     }
     setVideoMode(-1);
     return 0;

@@ -1,7 +1,9 @@
 #!/bin/sh
-# The real window on a virtual 1280x1024 display: the frame drawn by
-# devicedemo must appear at scale 2, pixel for pixel, and SIGTERM must end
-# the program with status 0.
+# The real window on a virtual 1280x1024 display with no window manager:
+# the frame drawn by devicedemo must appear at scale 2 (1280x960, centred at
+# (0, 32)) pixel for pixel; the picture's last window pixel must give the
+# ranges' maxima; real key presses must arrive as PC codes; Esc ends the
+# program with status 0 and so does SIGTERM.
 #   window_xvfb.sh DEVICEDEMO WINDOWCHECK
 set -eu
 demo=$1
@@ -11,20 +13,37 @@ trap 'rm -rf "$work"' EXIT
 for mode in 18 16; do
   xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
     set -eu
-    "$1" frame "$2/frame.png" "$4" > "$2/out.txt" 2> "$2/err.txt" &
+    demo=$1 work=$2 check=$3 mode=$4
+    "$demo" frame "$work/frame.png" "$mode" > "$work/out.txt" 2> "$work/err.txt" &
     pid=$!
     i=0
-    until grep -q ready "$2/out.txt" 2>/dev/null; do
+    until grep -q ready "$work/out.txt" 2>/dev/null; do
       i=$((i + 1))
-      if [ $i -gt 300 ] || ! kill -0 $pid 2>/dev/null; then cat "$2/err.txt" >&2; echo "devicedemo did not start" >&2; exit 1; fi
+      if [ $i -gt 300 ] || ! kill -0 $pid 2>/dev/null; then cat "$work/err.txt" >&2; echo "devicedemo did not start" >&2; exit 1; fi
       sleep 0.1
     done
     sleep 1
-    import -window root "$2/shot.png"
-    kill -TERM $pid
+    import -window root "$work/shot.png"
+    "$check" "$work/frame.png" "$work/shot.png" 2
+    height=480; [ "$mode" = 16 ] && height=350
+    xdotool mousemove 640 500; sleep 0.3
+    xdotool mousemove 1279 991; sleep 0.3
+    xdotool mousedown 1; sleep 0.3; xdotool mouseup 1; sleep 0.3
+    xdotool mousemove 0 32; sleep 0.3
     status=0
-    wait $pid || status=$?
-    if [ $status -ne 0 ]; then echo "devicedemo ended with status $status after SIGTERM" >&2; exit 1; fi
-    "$3" "$2/frame.png" "$2/shot.png" 2
+    if [ "$mode" = 18 ]; then
+      xdotool key a Up KP_Add KP_Subtract shift+plus F1 Escape
+      wait $pid || status=$?
+      keys=$(sed -n "s/^key //p" "$work/out.txt" | tr "\n" " ")
+      if [ "$keys" != "97 0 72 43 45 43 0 59 27 " ]; then echo "keys arrived as: $keys" >&2; exit 1; fi
+    else
+      kill -TERM $pid
+      wait $pid || status=$?
+    fi
+    if [ $status -ne 0 ]; then echo "devicedemo ended with status $status" >&2; exit 1; fi
+    for want in "mouse 640 $height 0" "mouse 640 $height 1" "mouse 0 0 0"; do
+      grep -qx "$want" "$work/out.txt" || { echo "no \"$want\" in:" >&2; cat "$work/out.txt" >&2; exit 1; }
+    done
+    echo "mode $mode: keys, mouse edges and exit status as expected"
   ' sh "$demo" "$work" "$check" "$mode"
 done
