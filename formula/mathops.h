@@ -117,6 +117,9 @@ inline double power(double a, double b, bool& bad)
     double r;
     if (!(b == 2.0 && squareFast(a, r))) {
         bad |= a == 0.0 && b <= 0.0;
+        // The compiler turns pow(a, 2.0) into a*a once it knows the exponent
+        // is 2, as it does on this path: hide the exponent's value from it.
+        asm("" : "+x"(b));
         r = std::pow(a, b);
     }
     bad |= faulty(r);

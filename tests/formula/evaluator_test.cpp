@@ -1,0 +1,384 @@
+// The evaluator: values from tables, equivalent readings, and bit-identity
+// with a plain reading of the reduction (restarting scans, slots moved
+// after every fold) over many formulas and arguments.
+#include "formula.h"
+#include "tokens.h"
+#include "mathops.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Value {
+    bool fault;
+    double value;   // -f(x) when there is no fault
+};
+
+Value evaluate(const char* formula, double x)
+{
+    EXPECT_TRUE(scanFormulaText(formula)) << formula;
+    mathFault = 0;
+    const double r = evaluateFormula(x);
+    return {mathFault != 0, r};
+}
+
+struct Case {
+    const char* formula;
+    double x;
+    double f;   // f(x)
+};
+
+const Case cases[] = {
+    {"2-3+4", 0, 3}, {"2-3-4", 0, -5}, {"2+3*4", 0, 14}, {"(2+3)*4", 0, 20},
+    {"2*3^2", 0, 18}, {"2^3^2", 0, 64}, {"8/2/2", 0, 2}, {"8/2*2", 0, 8},
+    {"x^2-1", 3, 8}, {"x*(x+1)-(x-1)/2", 2, 5.5}, {"((x))", 7, 7},
+    {"2x+1", 5, 2}, {"x 2", 5, 5}, {"2(3)", 0, 2}, {"x(2)", 5, 5}, {"2sin(x)", 1, 2},
+    {"0^2", 0, 0}, {"2^(0-1)", 0, 0.5}, {"1/x", 4, 0.25},
+    // signs and nesting
+    {"-x", 3, -3}, {"-x^2", 3, -9}, {"-2-3", 0, -5}, {"+2", 0, 2}, {"(-x)", 3, -3},
+    {"2*-3", 0, -6}, {"2*-x^2", 3, -18}, {"2^-1", 0, 0.5}, {"--x", 3, 3},
+    {"2--3", 0, 5}, {"2+-3", 0, -1}, {"-2^2^3", 0, -64}, {"2^-1^2", 0, 0.5},
+    {"-(2+3)*4", 0, -20}, {"x*-(x-1)", 3, -6},
+};
+
+TEST(Evaluator, TableOfValues)
+{
+    for (const Case& c : cases) {
+        const Value r = evaluate(c.formula, c.x);
+        EXPECT_FALSE(r.fault) << c.formula;
+        EXPECT_EQ(r.value, -c.f) << c.formula << " at " << c.x;
+    }
+}
+
+TEST(Evaluator, FunctionsTakeTheSlotAfterThem)
+{
+    const double x = 0.7;
+    const struct { const char* formula; double f; } functionCases[] = {
+        {"sin x", std::sin(x)}, {"cos x", std::cos(x)}, {"tan x", std::tan(x)},
+        {"ctg x", 1 / std::tan(x)}, {"exp x", std::exp(x)}, {"log x", std::log(x)},
+        {"sqr x", std::sqrt(x)}, {"sin x^2", std::pow(std::sin(x), 2)},
+        {"sin(x)^2", std::pow(std::sin(x), 2)}, {"2^sin x", std::pow(2, std::sin(x))},
+        {"sin(cos(x))", std::sin(std::cos(x))}, {"sin cos x", std::sin(std::cos(x))},
+        {"sin -x", std::sin(-x)}, {"-sin x^2", -std::pow(std::sin(x), 2)},
+        {"exp log sqr x", std::exp(std::log(std::sqrt(x)))}, {"sin(x)/x", std::sin(x) / x},
+    };
+    for (const auto& c : functionCases) {
+        const Value r = evaluate(c.formula, x);
+        EXPECT_FALSE(r.fault) << c.formula;
+        EXPECT_EQ(r.value, -c.f) << c.formula;
+    }
+}
+
+TEST(Evaluator, LinesThatAreNotFormulasFault)
+{
+    const char* faulty[] = {"", "   ", "()", ")x(", "x+", "x+sin", "2*", "*2", "sin",
+                            "2^", "-", "2**3", "x^^2", "(x)+()", "sin()", "2*(3+)", "x-*2"};
+    for (const char* formula : faulty) {
+        for (double x : {0.0, 1.0, -2.5}) {
+            const Value r = evaluate(formula, x);
+            EXPECT_TRUE(r.fault) << "'" << formula << "' at " << x;
+        }
+    }
+}
+
+// Pairs that must agree bit for bit at every argument.
+TEST(Evaluator, EquivalentReadings)
+{
+    const char* pairs[][2] = {
+        {"2^3^x", "(2^3)^x"}, {"x/2*3", "(x/2)*3"}, {"x*3/7", "x*(3/7)"},
+        {"x-3+4", "(x-3)+4"}, {"1+x-3", "1+(x-3)"}, {"sin x^2", "(sin(x))^2"},
+        {"-x^2", "0-(x^2)"}, {"2*-x", "2*(0-x)"}, {"SIN(X)", "sin x"},
+        {"x^2-1", "(x^2)-1"}, {"x-x*x/3^x", "x-(x*(x/(3^x)))"},
+    };
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> spread(-20, 20);
+    for (const auto& p : pairs) {
+        for (int i = 0; i < 200; ++i) {
+            const double x = spread(random);
+            const Value a = evaluate(p[0], x), b = evaluate(p[1], x);
+            ASSERT_EQ(a.fault, b.fault) << p[0] << " / " << p[1] << " at " << x;
+            if (!a.fault) {
+                ASSERT_EQ(std::memcmp(&a.value, &b.value, sizeof(double)), 0) << p[0] << " / " << p[1] << " at " << x;
+            }
+        }
+    }
+}
+
+TEST(Evaluator, EvaluateRunReducesTheWorkRunInPlace)
+{
+    const uint8_t codes[] = {tokenNumber, tokenPlus, tokenVariable, tokenTimes, tokenNumber, tokenNumber};
+    const double values[] = {1, 0, 2, 0, 3, 9};
+    for (int i = 0; i < 6; ++i) {
+        workRun.codes[i] = codes[i];
+        workRun.values[i] = values[i];
+    }
+    workRun.lastIndex = 5;
+    mathFault = 0;
+    EXPECT_EQ(evaluateRun(), 7);   // 1+2*3, the 9 beside it ignored
+    EXPECT_EQ(workRun.lastIndex, 1);
+    EXPECT_EQ(mathFault, 0);
+    workRun.lastIndex = -1;         // empty: a fault, the value left as it was
+    EXPECT_EQ(evaluateRun(), 7);
+    EXPECT_EQ(mathFault, 1);
+}
+
+// ---- the plain reading ----
+
+struct Slot {
+    int code;
+    double value;
+};
+using Slots = std::vector<Slot>;
+
+bool isFunction(int c) { return c >= tokenCos && c <= tokenSqr; }
+bool isSign(int c) { return c == '+' || c == '-'; }
+
+double referenceTrig(double (*f)(double), const char* name, double a)
+{
+    if (std::fabs(a) > 0x1p31) {
+        mathErrorHook(mathTotalLoss, name);
+        return 0;
+    }
+    return f(a);
+}
+
+double referenceFunction(int k, double a, bool& bad)
+{
+    double r = 0;
+    switch (k) {
+    case tokenCos: r = referenceTrig(std::cos, "cos", a); break;
+    case tokenSin: r = referenceTrig(std::sin, "sin", a); break;
+    case tokenTan: r = referenceTrig(std::tan, "tan", a); break;
+    case tokenCtg: r = 1 / referenceTrig(std::tan, "tan", a); break;
+    case tokenExp: r = std::exp(a); break;
+    case tokenLog: r = std::log(a); break;
+    case tokenSqr: r = std::sqrt(a); break;
+    }
+    bad |= !std::isfinite(r);
+    return r;
+}
+
+double referenceOperator(int op, double a, double b, bool& bad)
+{
+    double r = 0;
+    switch (op) {
+    case '^': bad |= a == 0 && b <= 0; r = std::pow(a, b); break;
+    case '/': r = a / b; break;
+    case '*': r = a * b; break;
+    case '-': r = a - b; break;
+    case '+': r = a + b; break;
+    }
+    bad |= !std::isfinite(r);
+    return r;
+}
+
+bool isOperand(const Slots& r, size_t i) { return i < r.size() && r[i].code == tokenNumber; }
+
+// Reduces a run without parentheses; false when it is not a formula.
+bool referenceRun(Slots& r, bool& bad)
+{
+    // Functions: the innermost of the first chain, then scan again.
+    for (;;) {
+        size_t p = 0;
+        while (p < r.size() && !isFunction(r[p].code)) ++p;
+        if (p == r.size()) break;
+        size_t q = p + 1;
+        while (q < r.size() && (isFunction(r[q].code) || isSign(r[q].code))) ++q;
+        if (!isOperand(r, q)) return false;
+        const int k = r[q - 1].code;
+        const double a = r[q].value;
+        r[q - 1] = {tokenNumber, isSign(k) ? (k == '-' ? -a : a) : referenceFunction(k, a, bad)};
+        r.erase(r.begin() + long(q));
+    }
+    // Unary signs, the rightmost first, each over the ^ chain after it.
+    for (;;) {
+        long s = -1;
+        for (size_t i = 0; i < r.size(); ++i)
+            if (isSign(r[i].code) && (i == 0 || r[i - 1].code != tokenNumber)) s = long(i);
+        if (s < 0) break;
+        const size_t a = size_t(s) + 1;
+        if (!isOperand(r, a)) return false;
+        while (a + 1 < r.size() && r[a + 1].code == '^') {
+            if (!isOperand(r, a + 2)) return false;
+            r[a].value = referenceOperator('^', r[a].value, r[a + 2].value, bad);
+            r.erase(r.begin() + long(a) + 1, r.begin() + long(a) + 3);
+        }
+        if (r[size_t(s)].code == '-') r[a].value = -r[a].value;
+        r.erase(r.begin() + s);
+    }
+    for (int op : {'^', '/', '*', '-', '+'}) {
+        for (;;) {
+            size_t p = 0;
+            while (p < r.size() && r[p].code != op) ++p;
+            if (p == r.size()) break;
+            if (p == 0 || !isOperand(r, p - 1) || !isOperand(r, p + 1)) return false;
+            r[p - 1].value = referenceOperator(op, r[p - 1].value, r[p + 1].value, bad);
+            r.erase(r.begin() + long(p), r.begin() + long(p) + 2);
+        }
+    }
+    return !r.empty() && r[0].code == tokenNumber;
+}
+
+Value referenceFormula(double x)
+{
+    Slots copy;
+    for (int i = 0; i <= tokenList.lastIndex; ++i) {
+        const int code = tokenList.codes[i];
+        copy.push_back(code == tokenVariable ? Slot{tokenNumber, x} : Slot{code, code == tokenNumber ? tokenList.values[i] : 0});
+    }
+    bool bad = false;
+    for (int pair = 0; pair < tokenList.pairCount; ++pair) {
+        size_t c = 0;
+        while (copy[c].code != ')') ++c;
+        long o = long(c) - 1;
+        while (o >= 0 && copy[size_t(o)].code != '(') --o;
+        if (o < 0) return {true, 0};
+        Slots group(copy.begin() + o + 1, copy.begin() + long(c));
+        if (!referenceRun(group, bad)) return {true, 0};
+        copy[size_t(o)] = {tokenNumber, group[0].value};
+        copy.erase(copy.begin() + o + 1, copy.begin() + long(c) + 1);
+    }
+    if (!referenceRun(copy, bad)) return {true, 0};
+    return {bad, -copy[0].value};
+}
+
+// Formulas: well-formed ones from a small grammar, and token soup.
+std::string operand(std::mt19937_64& g, int depth);
+
+std::string wrap(const char* before, const std::string& inner, const char* after)
+{
+    std::string s(before);
+    s.append(inner);
+    s.append(after);
+    return s;
+}
+
+std::string expression(std::mt19937_64& g, int depth)
+{
+    static const char* ops[] = {"+", "-", "*", "/", "^"};
+    std::string s = operand(g, depth);
+    const int terms = int(g() % 4);
+    for (int i = 0; i < terms; ++i) {
+        s.append(ops[g() % 5]);
+        s.append(operand(g, depth));
+    }
+    return s;
+}
+
+std::string operand(std::mt19937_64& g, int depth)
+{
+    static const char* numbers[] = {"2", "0.5", "3", "10", "1.5", "7", "0", "1"};
+    static const char* functions[] = {"cos", "sin", "tan", "ctg", "exp", "log", "sqr"};
+    switch (g() % (depth > 2 ? 3 : 7)) {
+    case 0: return numbers[g() % 8];
+    case 1: case 2: return "x";
+    case 3: return wrap("(", expression(g, depth + 1), ")");
+    case 4: return wrap(functions[g() % 7], wrap("(", expression(g, depth + 1), ")"), "");
+    case 5: return wrap(functions[g() % 7], wrap(" ", operand(g, depth + 1), ""), "");
+    default: return wrap("-", operand(g, depth + 1), "");
+    }
+}
+
+std::string soup(std::mt19937_64& g)
+{
+    static const char* pieces[] = {"x", "2", "0.5", "+", "-", "*", "/", "^", "(", ")", "sin ", "exp ", "log ", "ctg ", " "};
+    std::string s;
+    const int n = 1 + int(g() % 20);
+    for (int i = 0; i < n; ++i) s += pieces[g() % 15];
+    return s;
+}
+
+std::vector<double> arguments()
+{
+    std::vector<double> xs;
+    // Every fourth sample of panelplot's first view, and arguments at the edges.
+    const double first = -10 - 20 / 23.5, end = (470 / 23.5 - 10) - 20 / 23.5;
+    int i = 0;
+    for (double x = first; x < end; x += 20 * 0.0005, ++i)
+        if (i % 4 == 0) xs.push_back(x);
+    for (double x : {0.0, -0.0, 1e-300, -1e-300, 1e300, 3e9, -2e8, 710.0, 355.0, -745.5, 1.0, -1.0})
+        xs.push_back(x);
+    return xs;
+}
+
+TEST(Evaluator, BitIdenticalToThePlainReading)
+{
+    std::mt19937_64 g(2024);
+    std::vector<std::string> formulas;
+    while (formulas.size() < 1500) {
+        std::string f = formulas.size() % 3 == 2 ? soup(g) : expression(g, 0);
+        if (int(f.size()) <= formulaLimit && scanFormulaText(f.c_str())) formulas.push_back(f);
+    }
+    const std::vector<double> xs = arguments();
+    std::vector<Value> fast, plain;
+    fast.reserve(formulas.size() * xs.size());
+    plain.reserve(formulas.size() * xs.size());
+
+    ::testing::internal::CaptureStderr();   // "TLOSS error" lines, compared below
+    for (const std::string& f : formulas) {
+        scanFormulaText(f.c_str());
+        for (double x : xs) {
+            mathFault = 0;
+            const double r = evaluateFormula(x);
+            fast.push_back({mathFault != 0, r});
+        }
+    }
+    const std::string fastLines = ::testing::internal::GetCapturedStderr();
+    ::testing::internal::CaptureStderr();
+    for (const std::string& f : formulas) {
+        scanFormulaText(f.c_str());
+        for (double x : xs) plain.push_back(referenceFormula(x));
+    }
+    const std::string plainLines = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(fastLines, plainLines);
+
+    int mismatches = 0, drawn = 0;
+    for (size_t i = 0; i < fast.size() && mismatches < 10; ++i) {
+        const Value& a = fast[i];
+        const Value& b = plain[i];
+        const bool same = a.fault == b.fault && (a.fault || std::memcmp(&a.value, &b.value, sizeof(double)) == 0);
+        drawn += !a.fault;
+        if (!same) {
+            ++mismatches;
+            ADD_FAILURE() << "'" << formulas[i / xs.size()] << "' at x = " << xs[i % xs.size()] << ": fault "
+                          << a.fault << " vs " << b.fault << ", value " << a.value << " vs " << b.value;
+        }
+    }
+    EXPECT_GT(drawn, int(fast.size() / 4));   // most samples are real values, not faults
+}
+
+// pow(a, 2) is not always a*a in glibc; the shortcut must give pow's bits.
+TEST(Evaluator, SquareShortcutGivesPowsBits)
+{
+    std::mt19937_64 g(99);
+    int differ = 0, checked = 0;
+    auto check = [&](double a) {
+        bool bad = false;
+        volatile double two = 2;
+        const double expected = std::pow(a, two);
+        const double got = mathops::power(a, 2, bad);
+        ++checked;
+        if (std::memcmp(&expected, &got, sizeof got) != 0 && ++differ < 5)
+            ADD_FAILURE() << std::hexfloat << a << ": pow " << expected << ", shortcut " << got;
+    };
+    for (int i = 0; i < 2000000; ++i) {
+        uint64_t bits = g();
+        bits = (bits & 0x800FFFFFFFFFFFFFull) | (uint64_t(1023 + int(bits >> 52) % 1200 - 600) << 52);
+        double a;
+        std::memcpy(&a, &bits, sizeof a);
+        check(a);
+    }
+    // Exact midpoints: odd integers whose squares need 54 bits.
+    for (uint64_t m = 94906267; m < 94906267 + 400000; m += 2) check(double(m));
+    for (double a : {0.0, -0.0, 1.0, -1.0, 0x1p-600, 0x1p600, 1e-310, 1e200, 3.0, 0.1})
+        check(a);
+    EXPECT_EQ(differ, 0) << "of " << checked;
+}
+
+} // namespace
