@@ -49,11 +49,16 @@ protected:
     }
 };
 
-// Random runs of length 1..300, mostly of colours 10 and 13, some singles.
+// Runs of every length 1..300 in turn of colours 13, 10 and another, then
+// random runs, mostly of colours 10 and 13, a third of them single pixels.
 std::vector<uint8_t> randomPicture(unsigned seed) {
     std::mt19937 random(seed);
     std::vector<uint8_t> pixels(picturePixels);
     int i = 0;
+    for (int length = 1; length <= 300; ++length) {
+        int colour = length % 3 == 0 ? 13 : length % 3 == 1 ? 10 : static_cast<int>(random() % 16);
+        for (int k = 0; k < length; ++k) pixels[i++] = static_cast<uint8_t>(colour);
+    }
     while (i < picturePixels) {
         int kind = random() % 4;
         int colour = kind == 0 ? 10 : kind == 1 ? 13 : static_cast<int>(random() % 16);
