@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# panelplot in its real window on a virtual display: CPU use while idle in
+# the event loop, and the pan rate of a mouse button held in the left band.
+#
+#   window_rates.sh PANELPLOT [SECONDS]
+#
+# Idle: a formula drawn, nothing touched, CPU % of one core from
+# /proc/PID/stat over SECONDS (default 10).  Pan rate: span 1000 (each pan
+# moves the vertical axis 0.47 px), the button held at (5, 200) for 3 s, the
+# axis found in a screenshot; the presents are paced at the display refresh,
+# so pans per second at that rate mean one pan per presented frame.
+set -euo pipefail
+
+if [ -z "${PANEL_RATES_INNER:-}" ]; then
+  exec env PANEL_RATES_INNER=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@" </dev/null
+fi
+
+program=$1 seconds=${2:-10}
+work=$(mktemp -d)
+trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+"$program" </dev/null >/dev/null 2>"$work/err" &
+pid=$!
+window=$(timeout 20 xdotool search --sync --name '^panelplot$' | head -n 1)
+eval "$(xdotool getwindowgeometry --shell "$window")"
+scale=$(( WIDTH / 640 < HEIGHT / 480 ? WIDTH / 640 : HEIGHT / 480 ))
+left=$(( X + (WIDTH - 640 * scale) / 2 ))
+top=$(( Y + (HEIGHT - 480 * scale) / 2 ))
+to_x() { echo $(( left + ($1 * (640 * scale - 1) + 320) / 640 )); }
+to_y() { echo $(( top + ($1 * (480 * scale - 1) + 240) / 480 )); }
+
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool type --delay 20 "100"            # no curve: the axes alone
+xdotool key Return
+xdotool mousemove "$(to_x 600)" "$(to_y 300)"   # off the plot, off the controls
+sleep 1
+
+ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+hz=$(getconf CLK_TCK)
+t0=$(ticks); sleep "$seconds"; t1=$(ticks)
+echo "idle: $(awk -v d=$((t1 - t0)) -v s="$seconds" -v hz="$hz" 'BEGIN{printf "%.1f", 100*d/(s*hz)}')% of one core over ${seconds} s"
+
+# Span 1000: 490 presses of -.
+xdotool type --delay 2 -- "$(printf -- '-%.0s' $(seq 1 490))"
+sleep 2
+xdotool mousemove "$(to_x 5)" "$(to_y 200)"
+sleep 0.5
+start=$(date +%s.%N)
+xdotool mousedown 1
+sleep 3
+xdotool mouseup 1
+stop=$(date +%s.%N)
+sleep 0.5
+xdotool mousemove "$(to_x 600)" "$(to_y 300)"
+sleep 0.5
+import -window root -depth 8 "$work/root.png"
+row=$(( top + 100 * scale + scale / 2 ))
+column=$(convert "$work/root.png" -crop "$(( 470 * scale ))x1+$(( left + 20 * scale ))+$row" +repage txt:- |
+         awk -F'[,:]' '/#FFFFFF/ && !found {print $1; found = 1}')
+[ -n "$column" ] || { echo "pan: vertical axis not found (panned out of view?)"; exit 1; }
+axis=$(( 20 + column / scale ))
+awk -v axis="$axis" -v t0="$start" -v t1="$stop" 'BEGIN {
+  pans = (axis - 275) / 0.47; secs = t1 - t0;
+  printf "held edge band: axis at column %d, about %.0f pans in %.2f s = %.0f pans/s\n", axis, pans, secs, pans / secs }'
+xdotool key Escape
+wait "$pid" || true
