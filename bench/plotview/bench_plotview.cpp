@@ -19,6 +19,7 @@ constexpr const char* formulas[] = {
     "exp(x)*exp(x)",
     "1+x+x*x+x*x*x+x*x*x*x+x*x*x*x*x",
     "sin(x)*cos(x/2)+exp(x/9)-log(x*x+1)+sqr(x*x+4)*tan(x/7)-x/80",  // 60 characters
+    "0",  // the renderer's own share: clearing, cross-hair, axes, 2001 trivial samples
 };
 
 std::vector<unsigned char> block, lineH, lineV;
