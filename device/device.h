@@ -13,7 +13,11 @@
 //    far view never overflows; anything off the screen is simply not drawn.
 //  - Text positions are (row, column) from 1 and ignore the view origin.
 //    Every character written paints its whole cell: glyph pixels in the
-//    text colour, the rest colour 0.
+//    text colour, the rest colour 0.  Text output is white (15); console
+//    and error console output light grey (7), the DOS console's colour.
+//    Both take "\r" and "\n" as a terminal does, wrap after column 80 and
+//    scroll the screen up one text row at the bottom.  Characters are code
+//    page 437.
 //  - Keys: readKey gives one code at a time; an extended key is 0 followed
 //    by its PC scan code (72 up, 75 left, 77 right, 80 down, 59.. F1..).
 //  - Mouse: readMouseState copies the pointer position (screen pixels,

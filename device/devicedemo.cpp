@@ -2,6 +2,7 @@
 //   devicedemo idle             draws once, then polls keys and mouse (Esc ends)
 //   devicedemo spin [SECONDS]   changes the screen every pass, prints frames per second
 //   devicedemo first            prints the time from process start to the first frame
+//   devicedemo pause            times shortPause
 //   devicedemo frame PNG [16]   draws a known frame, writes the framebuffer to PNG,
 //                               prints "ready", then reports keys and mouse until Esc
 #include "device.h"
@@ -123,6 +124,22 @@ int first()
     return 0;
 }
 
+int timePause()
+{
+    setVideoMode(18);
+    drawFrame();
+    keyWaiting();
+    for (int i = 0; i < 4; ++i) {
+        setColour(i + 1);
+        rectangleOutline(100, 100, 300, 200);   // a change to present first, as a sunken button
+        const Clock::time_point t0 = Clock::now();
+        shortPause();
+        std::printf("shortPause: %.1f ms\n", secondsSince(t0) * 1000);
+    }
+    setVideoMode(-1);
+    return 0;
+}
+
 int frame(const char* path, int mode)
 {
     setVideoMode(mode);
@@ -163,7 +180,8 @@ int main(int argc, char** argv)
     if (!std::strcmp(what, "idle")) return idle();
     if (!std::strcmp(what, "spin")) return spin(argc > 2 ? std::atof(argv[2]) : 5);
     if (!std::strcmp(what, "first")) return first();
+    if (!std::strcmp(what, "pause")) return timePause();
     if (!std::strcmp(what, "frame") && argc > 2) return frame(argv[2], argc > 3 ? std::atoi(argv[3]) : 18);
-    std::fprintf(stderr, "usage: devicedemo idle | spin [SECONDS] | first | frame PNG [16]\n");
+    std::fprintf(stderr, "usage: devicedemo idle | spin [SECONDS] | first | pause | frame PNG [16]\n");
     return 2;
 }
