@@ -1,12 +1,14 @@
 // evaluator.cpp - evaluateFormula and evaluateRun: the reduction of runs.
 //
 // Groups are reduced innermost first, the leftmost first, each to one
-// number; a run without parentheses by a function pass and one pass per
-// operator, in the order ^ / * - +, each folding left to right.  Every pass
-// is one sweep that compacts the run in place: a fold leaves its result
-// where its left operand stood and the sweep goes on from there, which
-// brings the same operands together in the same order as restarting the
-// scan after each fold.  A pass whose operator the run lacks is skipped.
+// number, as their ")" arrives in one sweep over the token list; a run
+// without parentheses by a function pass and then the operator passes, in
+// the order ^ / * - +, each folding left to right.  The function pass is
+// one sweep that compacts the run in place; the operator passes share one
+// sweep with a stack of waiting operators (see operatorPasses), which
+// brings the same operands together as separate passes would.  Only the
+// functions can write (their "TLOSS error" lines), and they still run in
+// the order of the separate passes.
 //
 // Lines that are not an alternation of operands and operators:
 //  - a sign at the start of a run, after an operator or after another
@@ -28,25 +30,7 @@ namespace {
 
 using namespace mathops;
 
-// Passes a run needs, gathered while it is copied.
-enum Pass : unsigned {
-    passFunction = 1, passPower = 2, passDivide = 4, passTimes = 8,
-    passMinus = 16, passPlus = 32, passSign = 64,
-};
-
-constexpr std::array<uint8_t, 256> passOf = [] {
-    std::array<uint8_t, 256> t{};
-    for (int k = tokenCos; k <= tokenSqr; ++k) t[k] = passFunction;
-    t[tokenPower] = passPower;
-    t[tokenDivide] = passDivide;
-    t[tokenTimes] = passTimes;
-    t[tokenMinus] = passMinus;
-    t[tokenPlus] = passPlus;
-    return t;
-}();
-
 constexpr uint8_t operand = tokenNumber;        // a variable becomes a number when copied
-constexpr uint8_t negation = 0x80 | tokenMinus;  // a pending unary minus in the power pass
 
 bool isFunction(uint8_t c) { return c >= tokenCos && c <= tokenSqr; }
 bool isSign(uint8_t c) { return c == tokenPlus || c == tokenMinus; }
@@ -64,11 +48,9 @@ double applyFunction(uint8_t code, double a, bool& bad)
     }
 }
 
-// Each pass returns the new length of the run, or -1 when the run is not a
-// formula.
-
 // A function takes the slot after it; a chain of function names and signs
-// in front of an operand applies from the inside out.
+// in front of an operand applies from the inside out.  Returns the new
+// length of the run, -1 when a function has no operand.
 int functionPass(uint8_t* c, double* v, int n, bool& bad)
 {
     int w = 0;
@@ -93,92 +75,84 @@ int functionPass(uint8_t* c, double* v, int n, bool& bad)
     return w;
 }
 
-// "^" folds left to right; a unary sign waits on the stack until the ^
-// chain after it ends.  The stack grows in place behind the sweep.
-int powerPass(uint8_t* c, double* v, int n, bool& bad)
+// The operator passes ^ / * - + in one sweep.  An operator waits on a
+// stack until an operator of its own pass or of a later one arrives, and is
+// then folded with its neighbours: every operator meets the same operands
+// as in separate left-to-right passes.  A unary minus waits like an
+// operator between "/" and "^", so it takes the ^ chain after it; operands
+// side by side wait like an operator after "+" that keeps the left one.
+constexpr uint8_t negation = 0x80 | tokenMinus;
+constexpr uint8_t sideBySide = 0x80;
+
+constexpr std::array<uint8_t, 256> passRank = [] {
+    std::array<uint8_t, 256> t{};
+    t[tokenPlus] = 1;
+    t[tokenMinus] = 2;
+    t[tokenTimes] = 3;
+    t[tokenDivide] = 4;
+    t[negation] = 5;
+    t[tokenPower] = 6;
+    return t;
+}();
+
+// Reduces a run without functions; false when it is not a formula (an
+// operator without an operand on a side it needs, or nothing).
+bool operatorPasses(const uint8_t* c, const double* v, int n, double& result, bool& bad)
 {
-    int top = -1;
-    // Ends the chain on top of the stack; false if it ends in "^" or a sign.
-    auto closeChain = [&]() {
-        while (top >= 1 && c[top] == operand) {
-            if (c[top - 1] == negation) {
-                v[top - 1] = -v[top];
-                c[top - 1] = operand;
-                top -= 1;
-            } else if (c[top - 1] == tokenPower) {
-                v[top - 2] = power(v[top - 2], v[top], bad);
-                top -= 2;
-            } else {
-                break;
-            }
-        }
-        return top < 0 || (c[top] != tokenPower && c[top] != negation);
-    };
-    for (int i = 0; i < n; ++i) {
-        const uint8_t code = c[i];
-        const double value = v[i];
-        const bool afterOperand = top >= 0 && c[top] == operand;
-        if (code == operand) {
-            if (top >= 1 && c[top] == tokenPower && c[top - 1] == operand) {
-                v[top - 1] = power(v[top - 1], value, bad);
-                top -= 1;
+    double values[FORMULA_LIMIT];
+    uint8_t waiting[FORMULA_LIMIT];
+    int nv = 0, nw = 0;
+    auto foldDownTo = [&](int rank) {
+        while (nw > 0 && passRank[waiting[nw - 1]] >= rank) {
+            const uint8_t op = waiting[--nw];
+            if (op == negation) {
+                values[nv - 1] = -values[nv - 1];
                 continue;
             }
-            if (afterOperand) closeChain();   // operands side by side
-            c[++top] = operand;
-            v[top] = value;
-        } else if (code == tokenPower) {
-            if (!afterOperand) return -1;
-            c[++top] = tokenPower;
-        } else if (isSign(code) && !afterOperand) {
-            if (code == tokenMinus) c[++top] = negation;   // a unary plus changes nothing
-        } else {
-            if (!closeChain()) return -1;
-            c[++top] = code;
+            const double b = values[--nv];
+            double& a = values[nv - 1];
+            switch (op) {
+            case tokenPower: a = power(a, b, bad); break;
+            case tokenDivide: a = divide(a, b, bad); break;
+            case tokenTimes: a = times(a, b, bad); break;
+            case tokenMinus: a = minus(a, b, bad); break;
+            case tokenPlus: a = plus(a, b, bad); break;
+            default: break;   // side by side: the left one stays
+            }
         }
-    }
-    return closeChain() ? top + 1 : -1;
-}
-
-template <uint8_t op>
-double fold(double a, double b, bool& bad)
-{
-    if constexpr (op == tokenDivide) return divide(a, b, bad);
-    else if constexpr (op == tokenTimes) return times(a, b, bad);
-    else if constexpr (op == tokenMinus) return minus(a, b, bad);
-    else return plus(a, b, bad);
-}
-
-template <uint8_t op>
-int operatorPass(uint8_t* c, double* v, int n, bool& bad)
-{
-    int top = -1;
+    };
+    bool wantOperand = true;
     for (int i = 0; i < n; ++i) {
-        if (c[i] != op) {
-            ++top;
-            c[top] = c[i];
-            v[top] = v[i];
-            continue;
+        const uint8_t code = c[i];
+        if (code == operand) {
+            if (!wantOperand) {
+                foldDownTo(0);
+                waiting[nw++] = sideBySide;
+            }
+            values[nv++] = v[i];
+            wantOperand = false;
+        } else if (wantOperand) {
+            if (code == tokenMinus) waiting[nw++] = negation;
+            else if (code != tokenPlus) return false;   // a unary plus changes nothing
+        } else {
+            if (passRank[code] == 0) return false;
+            foldDownTo(passRank[code]);
+            waiting[nw++] = code;
+            wantOperand = true;
         }
-        if (top < 0 || c[top] != operand || i + 1 >= n || c[i + 1] != operand) return -1;
-        v[top] = fold<op>(v[top], v[i + 1], bad);
-        ++i;
     }
-    return top + 1;
+    if (wantOperand) return false;
+    foldDownTo(0);
+    result = values[0];
+    return true;
 }
 
-// Reduces a run without parentheses in place; its value is then v[0].
-// Returns the length left (more than 1 where operands stood side by side),
-// 0 when the run is empty or not a formula.
-int reduceRun(uint8_t* c, double* v, int n, unsigned passes, bool& bad)
+// Reduces a run without parentheses: the function pass, then the operator
+// passes.  False when the run is empty or not a formula.
+bool reduceRun(uint8_t* c, double* v, int n, bool hasFunction, double& result, bool& bad)
 {
-    if (n > 0 && (passes & passFunction)) n = functionPass(c, v, n, bad);
-    if (n > 0 && (passes & (passPower | passSign))) n = powerPass(c, v, n, bad);
-    if (n > 0 && (passes & passDivide)) n = operatorPass<tokenDivide>(c, v, n, bad);
-    if (n > 0 && (passes & passTimes)) n = operatorPass<tokenTimes>(c, v, n, bad);
-    if (n > 0 && (passes & passMinus)) n = operatorPass<tokenMinus>(c, v, n, bad);
-    if (n > 0 && (passes & passPlus)) n = operatorPass<tokenPlus>(c, v, n, bad);
-    return n > 0 && c[0] == operand ? n : 0;
+    if (hasFunction) n = functionPass(c, v, n, bad);
+    return n > 0 && operatorPasses(c, v, n, result, bad);
 }
 
 double faulted()
@@ -196,64 +170,67 @@ double evaluateFormula(double x)
     uint8_t c[FORMULA_LIMIT];
     double v[FORMULA_LIMIT];
     int groupStart[FORMULA_LIMIT];
-    unsigned outerPasses[FORMULA_LIMIT];
+    bool outerHasFunction[FORMULA_LIMIT];
     int depth = 0, top = 0;
-    unsigned passes = 0;
-    bool afterOperand = false, bad = false;
+    bool hasFunction = false, bad = false;
 
     const int count = tokenList.lastIndex < FORMULA_LIMIT ? tokenList.lastIndex + 1 : FORMULA_LIMIT;
     for (int i = 0; i < count; ++i) {
         const uint8_t code = tokenList.codes[i];
-        if (code == tokenNumber || code == tokenVariable) {
+        switch (code) {
+        case tokenNumber:
             c[top] = operand;
-            v[top++] = code == tokenNumber ? tokenList.values[i] : x;
-            afterOperand = true;
-        } else if (code == tokenOpen) {
+            v[top++] = tokenList.values[i];
+            break;
+        case tokenVariable:
+            c[top] = operand;
+            v[top++] = x;
+            break;
+        case tokenOpen:
             groupStart[depth] = top;
-            outerPasses[depth++] = passes;
-            passes = 0;
-            afterOperand = false;
-        } else if (code == tokenClose) {
+            outerHasFunction[depth++] = hasFunction;
+            hasFunction = false;
+            break;
+        case tokenClose: {
             if (depth == 0) return faulted();
             const int start = groupStart[--depth];
-            if (!reduceRun(c + start, v + start, top - start, passes, bad)) return faulted();
+            if (!reduceRun(c + start, v + start, top - start, hasFunction, v[start], bad)) return faulted();
+            c[start] = operand;
             top = start + 1;
-            passes = outerPasses[depth];
-            afterOperand = true;
-        } else {
-            if (passOf[code] == 0) return faulted();
-            passes |= passOf[code];
-            if (isSign(code) && !afterOperand) passes |= passSign;
+            hasFunction = outerHasFunction[depth];
+            break;
+        }
+        default:
+            if (isFunction(code)) hasFunction = true;
+            else if (passRank[code] == 0) return faulted();
             c[top++] = code;
-            afterOperand = false;
         }
     }
-    if (depth != 0 || !reduceRun(c, v, top, passes, bad)) return faulted();
+    double result;
+    if (depth != 0 || !reduceRun(c, v, top, hasFunction, result, bad)) return faulted();
     if (bad) mathFault = 1;
-    return -v[0];
+    return -result;
 }
 
-// Reduces workRun in place and returns its first value; an empty run or
-// one that is not a formula faults and leaves the value as it was.
+// Reduces workRun and returns its value, left in its first slot; an empty
+// run or one that is not a formula faults and leaves the value as it was.
 double evaluateRun()
 {
     Run& run = workRun;
     const int n = run.lastIndex < FORMULA_LIMIT ? run.lastIndex + 1 : FORMULA_LIMIT;
-    unsigned passes = 0;
-    bool afterOperand = false, bad = false;
+    bool hasFunction = false, bad = false;
     for (int i = 0; i < n; ++i) {
-        uint8_t& code = run.codes[i];
-        if (code == tokenVariable) code = operand;
-        if (isSign(code) && !afterOperand) passes |= passSign;
-        passes |= passOf[code];
-        afterOperand = code == operand;
+        if (run.codes[i] == tokenVariable) run.codes[i] = operand;
+        hasFunction |= isFunction(run.codes[i]);
     }
-    const int left = n > 0 ? reduceRun(run.codes, run.values, n, passes, bad) : 0;
-    if (left == 0) {
+    double result;
+    if (n <= 0 || !reduceRun(run.codes, run.values, n, hasFunction, result, bad)) {
         faulted();
         return run.values[0];
     }
-    run.lastIndex = int16_t(left - 1);
+    run.codes[0] = operand;
+    run.values[0] = result;
+    run.lastIndex = 0;
     if (bad) mathFault = 1;
-    return run.values[0];
+    return result;
 }

@@ -121,7 +121,7 @@ TEST(Evaluator, EvaluateRunReducesTheWorkRunInPlace)
     workRun.lastIndex = 5;
     mathFault = 0;
     EXPECT_EQ(evaluateRun(), 7);   // 1+2*3, the 9 beside it ignored
-    EXPECT_EQ(workRun.lastIndex, 1);
+    EXPECT_EQ(workRun.lastIndex, 0);
     EXPECT_EQ(mathFault, 0);
     workRun.lastIndex = -1;         // empty: a fault, the value left as it was
     EXPECT_EQ(evaluateRun(), 7);
