@@ -97,8 +97,9 @@ constexpr std::array<uint8_t, 256> passRank = [] {
 
 // Reduces a run without functions; false when it is not a formula (an
 // operator without an operand on a side it needs, or nothing).
-bool operatorPasses(const uint8_t* c, const double* v, int n, double& result, bool& bad)
+bool operatorPasses(const uint8_t* c, const double* v, int n, double& result, bool& faultSeen)
 {
+    bool bad = false;   // a local, so that it stays in a register
     double values[FORMULA_LIMIT];
     uint8_t waiting[FORMULA_LIMIT];
     int nv = 0, nw = 0;
@@ -144,6 +145,7 @@ bool operatorPasses(const uint8_t* c, const double* v, int n, double& result, bo
     if (wantOperand) return false;
     foldDownTo(0);
     result = values[0];
+    faultSeen |= bad;
     return true;
 }
 
@@ -177,33 +179,24 @@ double evaluateFormula(double x)
     const int count = tokenList.lastIndex < FORMULA_LIMIT ? tokenList.lastIndex + 1 : FORMULA_LIMIT;
     for (int i = 0; i < count; ++i) {
         const uint8_t code = tokenList.codes[i];
-        switch (code) {
-        case tokenNumber:
-            c[top] = operand;
-            v[top++] = tokenList.values[i];
-            break;
-        case tokenVariable:
-            c[top] = operand;
-            v[top++] = x;
-            break;
-        case tokenOpen:
+        // Every slot is written, and kept unless it is a parenthesis.
+        const bool variable = code == tokenVariable;
+        c[top] = variable ? operand : code;
+        v[top] = variable ? x : tokenList.values[i];
+        hasFunction |= isFunction(code);
+        if (code != tokenOpen && code != tokenClose) {
+            ++top;
+        } else if (code == tokenOpen) {
             groupStart[depth] = top;
             outerHasFunction[depth++] = hasFunction;
             hasFunction = false;
-            break;
-        case tokenClose: {
+        } else {
             if (depth == 0) return faulted();
             const int start = groupStart[--depth];
             if (!reduceRun(c + start, v + start, top - start, hasFunction, v[start], bad)) return faulted();
             c[start] = operand;
             top = start + 1;
             hasFunction = outerHasFunction[depth];
-            break;
-        }
-        default:
-            if (isFunction(code)) hasFunction = true;
-            else if (passRank[code] == 0) return faulted();
-            c[top++] = code;
         }
     }
     double result;
