@@ -1,0 +1,153 @@
+// Long random sessions through whole programs in the headless backend:
+// at least 100,000 keys and mouse events each, with long stretches held on
+// one input so the view reaches far pans and wide zooms.  Under the
+// sanitizer build this is also the leak and undefined-behaviour soak.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <unistd.h>
+
+#include "headless.h"
+#include "panel.h"
+#include "plotview.h"
+#include "screen.h"
+#ifdef SOAK_PICTURE
+#include "picture.h"
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SOAK_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SOAK_UNDER_ASAN 1
+#endif
+#endif
+
+namespace {
+
+constexpr int totalEvents = 100000;
+constexpr int eventsPerRun = 5000;
+
+const char* const formulas[] = {
+    "sin(x)/x", "x^2-1", "1/x", "sqr(x)", "log(x)*exp(x)", "tan x", "2^x-3",
+    "ctg x", "", "exp(x)*exp(x)", "1/(x-x)", "-x^3/100", "sin cos x"};
+
+// Where a click would leave the program: kept out of the random clicks so
+// every run spends its whole script.
+struct Box { int left, top, right, bottom; };
+
+struct Program {
+    int (*entry)(int, char**);
+    int width, height;
+    Box exit;
+};
+
+long residentKiB() {
+    long pages = 0, resident = 0;
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// One run's script: a formula, then random events, then Esc.
+Script randomRun(std::mt19937& rng, const Program& program, int& events) {
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    constexpr int arrows[] = {72, 75, 77, 80};
+    Script script;
+    script.type(formulas[pick(std::size(formulas))]).key(13);
+    int made = 0;
+    while (made < eventsPerRun) {
+        int r = pick(1000);
+        if (r < 350) {
+            script.mouse(pick(program.width + 1), pick(program.height + 1));
+        } else if (r < 500) {
+            int x = pick(program.width + 1), y = pick(program.height + 1);
+            const Box& e = program.exit;
+            if (x >= e.left && x <= e.right && y >= e.top && y <= e.bottom) continue;
+            script.mouse(x, y, 1 << pick(3));
+        } else if (r < 700) {
+            script.key("+-+-x1 "[pick(7)]);
+        } else if (r < 880) {
+            script.extended(arrows[pick(4)]);
+        } else if (r < 900) {
+            script.extended(59 + pick(10));
+        } else if (r < 960) {
+            script.key(32 + pick(95));               // a stray printable key
+        } else if (r < 985) {
+            script.key(13).type(formulas[pick(std::size(formulas))]).key(13);
+            made += 2;
+        } else if (r < 990) {
+            // Hold one input for a long stretch: far pans and wide zooms.
+            int hold = 200 + pick(800);
+            if (pick(2)) {
+                for (int i = 0; i < hold; i++) script.key('-');
+            } else {
+                int scan = arrows[pick(4)];
+                for (int i = 0; i < hold; i++) script.extended(scan);
+            }
+            made += hold;
+        } else {
+            script.mouse(5, 5, 1).idle(200 + pick(400)).mouse(5, 5, 0);
+            made += 2;
+        }
+        made++;
+    }
+    script.key(27);
+    events += made;
+    return script;
+}
+
+// Runs the program until it has taken totalEvents events and checks that
+// it always left cleanly, that the view stays well defined and that the
+// process does not grow.
+void soak(const Program& program, unsigned seed) {
+    std::mt19937 rng(seed);
+    int events = 0;
+    long residentAfterFirst = 0;
+    int runs = 0;
+    while (events < totalEvents) {
+        Script script = randomRun(rng, program, events);
+        HeadlessRun run = runHeadless(program.entry, script);
+        // A run may end early only through a formula line still being typed.
+        if (!run.endedByScript) {
+            EXPECT_EQ(run.status, 0);
+        }
+        ASSERT_TRUE(std::isfinite(plotView.spanUnits));
+        ASSERT_TRUE(std::isfinite(plotView.originUnitsX));
+        ASSERT_TRUE(std::isfinite(plotView.originUnitsY));
+        if (++runs == 1) residentAfterFirst = residentKiB();
+    }
+    EXPECT_GE(events, totalEvents);
+#ifndef SOAK_UNDER_ASAN
+    // The programs allocate only at start-up; anything more than noise is a leak.
+    EXPECT_LT(residentKiB() - residentAfterFirst, 2048) << "resident memory grew";
+#endif
+}
+
+}  // namespace
+
+#ifdef SOAK_PICTURE
+TEST(Soak, Panelplot30) { soak({panelMain, 640, 480, {521, 445, 609, 463}}, 30); }
+
+TEST(Soak, Pictureplot) {
+    // pictureplot reads its picture from the current folder; a missing
+    // one only costs a line on standard error per run, so give it a file.
+    char folder[] = "/tmp/soak_picture.XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    ASSERT_EQ(chdir(folder), 0);
+    FILE* f = std::fopen("function.dat", "wb");
+    ASSERT_NE(f, nullptr);
+    for (int i = 0; i < 5; i++) std::fputs("\xff\x09", f);
+    std::fclose(f);
+    soak({pictureMain, 640, 350, {581, 296, 629, 329}}, 350);
+    std::remove("function.dat");
+    EXPECT_EQ(chdir("/"), 0);
+    rmdir(folder);
+}
+#else
+TEST(Soak, Panelplot) { soak({panelMain, 640, 480, {521, 445, 609, 463}}, 60); }
+#endif
