@@ -51,7 +51,7 @@ double applyFunction(uint8_t code, double a, bool& bad)
 // A function takes the slot after it; a chain of function names and signs
 // in front of an operand applies from the inside out.  Returns the new
 // length of the run, -1 when a function has no operand.
-int functionPass(uint8_t* c, double* v, int n, bool& bad)
+[[gnu::always_inline]] inline int functionPass(uint8_t* c, double* v, int n, bool& bad)
 {
     int w = 0;
     for (int i = 0; i < n; ++i, ++w) {
@@ -97,7 +97,8 @@ constexpr std::array<uint8_t, 256> passRank = [] {
 
 // Reduces a run without functions; false when it is not a formula (an
 // operator without an operand on a side it needs, or nothing).
-bool operatorPasses(const uint8_t* c, const double* v, int n, double& result, bool& faultSeen)
+// Inlined: the per-sample loop is short and its calls would dominate.
+[[gnu::always_inline]] inline bool operatorPasses(const uint8_t* c, const double* v, int n, double& result, bool& faultSeen)
 {
     bool bad = false;   // a local, so that it stays in a register
     double values[FORMULA_LIMIT];
@@ -151,8 +152,12 @@ bool operatorPasses(const uint8_t* c, const double* v, int n, double& result, bo
 
 // Reduces a run without parentheses: the function pass, then the operator
 // passes.  False when the run is empty or not a formula.
-bool reduceRun(uint8_t* c, double* v, int n, bool hasFunction, double& result, bool& bad)
+[[gnu::always_inline]] inline bool reduceRun(uint8_t* c, double* v, int n, bool hasFunction, double& result, bool& bad)
 {
+    if (n == 1 && c[0] == operand) {   // (x), the commonest group
+        result = v[0];
+        return true;
+    }
     if (hasFunction) n = functionPass(c, v, n, bad);
     return n > 0 && operatorPasses(c, v, n, result, bad);
 }
