@@ -54,21 +54,28 @@ void showSpanOnKnob() {
     if (plotView.spanUnits < 41) moveKnob(truncToPixel(3 * (74 + plotView.spanUnits)));
 }
 
+// The shared buffers this program allocated, so a run cut short by a test
+// script is cleaned up by the next run without touching another edition's.
+unsigned char* ownHairlineV;
+unsigned char* ownHairlineH;
+unsigned char* ownClearBlock;
+
 void freeImages() {
-    delete[] hairlineImageH;
-    delete[] hairlineImageV;
-    delete[] clearBlockImage;
+    delete[] ownHairlineH;
+    delete[] ownHairlineV;
+    delete[] ownClearBlock;
     delete[] knobImage;
     delete[] knobBackImage;
+    ownHairlineH = ownHairlineV = ownClearBlock = nullptr;
     hairlineImageH = hairlineImageV = clearBlockImage = knobImage = knobBackImage = nullptr;
 }
 
 // Allocates and captures the five prepared images; systemError if any
 // allocation failed (all five are tried first).
 void prepareImages(int width, int height) {
-    hairlineImageV = new (std::nothrow) unsigned char[imageSize(0, 0, 0, height)];
-    hairlineImageH = new (std::nothrow) unsigned char[imageSize(0, 0, width, 0)];
-    clearBlockImage = new (std::nothrow) unsigned char[imageSize(0, 0, 470, 205)];
+    hairlineImageV = ownHairlineV = new (std::nothrow) unsigned char[imageSize(0, 0, 0, height)];
+    hairlineImageH = ownHairlineH = new (std::nothrow) unsigned char[imageSize(0, 0, width, 0)];
+    clearBlockImage = ownClearBlock = new (std::nothrow) unsigned char[imageSize(0, 0, 470, 205)];
     knobImage = new (std::nothrow) unsigned char[imageSize(55, 55, 75, 75)];
     knobBackImage = new (std::nothrow) unsigned char[imageSize(55, 55, 75, 75)];
     if (!hairlineImageH || !hairlineImageV) systemError();

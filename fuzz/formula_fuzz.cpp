@@ -1,0 +1,66 @@
+// A formula line of up to the limit's bytes through the entry line's key
+// path, the scanner, the evaluator at awkward arguments, and the renderer's
+// sample loop.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "device.h"
+#include "formula.h"
+#include "headless.h"
+#include "plotview.h"
+
+namespace {
+
+bool accepted;
+
+// Types the line on the panel screen's entry row and draws what is accepted.
+int typeAndDraw(int, char**) {
+    setVideoMode(18);
+    setColour(8);
+    getImage(0, 0, 470, 205, clearBlockImage);
+    moveTo(0, 0);
+    lineTo(0, 480);
+    getImage(0, 0, 0, 409, hairlineImageV);
+    lineTo(640, 0);
+    getImage(0, 0, 469, 0, hairlineImageH);
+    clearScreen();
+    resetView();
+    scanFormula();            // the script ends the run if the line is refused
+    accepted = true;
+    redrawPlot(panelLayout);
+    return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    clearBlockImage = new unsigned char[imageSize(0, 0, 470, 205)];
+    hairlineImageV = new unsigned char[imageSize(0, 0, 0, 480)];
+    hairlineImageH = new unsigned char[imageSize(0, 0, 640, 0)];
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > static_cast<size_t>(formulaLimit)) size = formulaLimit;
+    Script script;
+    for (size_t i = 0; i < size; i++) script.key(data[i] == 13 ? ' ' : data[i]);
+    script.key(13);
+    accepted = false;
+    runHeadless(typeAndDraw, script);
+
+    // The same bytes scanned directly, then evaluated where faults live.
+    char line[128];
+    size_t n = 0;
+    for (size_t i = 0; i < size && data[i] != 0; i++) line[n++] = static_cast<char>(data[i]);
+    line[n] = 0;
+    if (scanFormulaText(line)) {
+        static const double xs[] = {0.0, -0.0, 1e-300, 1.0, -1.0, 709.79, 1e15, 2147483649.0};
+        for (double x : xs) {
+            mathFault = 0;
+            (void)evaluateFormula(x);
+        }
+    }
+    return 0;
+}
