@@ -131,6 +131,17 @@ void soak(const Program& program, unsigned seed) {
 }  // namespace
 
 #ifdef SOAK_PICTURE
+// Found by fuzzing: a pictureplot run cut short left its buffers in the
+// shared image handles, and the next panel run freed them as its own.
+TEST(Soak, EditionsFreeOnlyTheirOwnImages) {
+    for (int i = 0; i < 3; i++) {
+        runHeadless(pictureMain, Script().type("x").key(13));
+        runHeadless(panelMain, Script().type("x").key(13));
+    }
+    EXPECT_EQ(runHeadless(panelMain, Script().type("x").key(13).key(27)).status, 0);
+    EXPECT_EQ(runHeadless(pictureMain, Script().type("x").key(13).key(27)).status, 0);
+}
+
 TEST(Soak, Panelplot30) { soak({panelMain, 640, 480, {521, 445, 609, 463}}, 30); }
 
 TEST(Soak, Pictureplot) {
