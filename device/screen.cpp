@@ -6,6 +6,8 @@
 #include "backend.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,6 +88,37 @@ int clampInt(i64 v) { return int(std::clamp<i64>(v, -2147483647 - 1, 2147483647)
 constexpr int imageHeader = 4;
 
 i64 rowBytes(i64 width) { return (width + 7) / 8; }
+
+// Eight pixels as one word, pixel i in byte i (bit 8i): a little-endian load.
+static_assert(std::endian::native == std::endian::little, "pixel words keep the leftmost pixel in the low byte");
+uint64_t load8(const uint8_t* p)
+{
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+void store8(uint8_t* p, uint64_t w) { std::memcpy(p, &w, sizeof w); }
+
+// planeSpread[plane][b]: bit 7 - i of the plane byte b (bit 7 is the
+// leftmost pixel) as bit `plane` of byte i, so a byte column of the four
+// planes becomes eight pixels with four lookups and ORs.
+constexpr auto planeSpread = [] {
+    std::array<std::array<uint64_t, 256>, 4> t{};
+    for (int plane = 0; plane < 4; ++plane)
+        for (int b = 0; b < 256; ++b)
+            for (int i = 0; i < 8; ++i)
+                if (b >> (7 - i) & 1) t[plane][b] |= uint64_t(1) << (8 * i + plane);
+    return t;
+}();
+
+// The inverse for one plane: bit 0 of byte i moves to bit 7 - i.  The
+// multiplier's terms land on distinct bits, so there are no carries.
+uint8_t gatherPlane(uint64_t pixels, int plane)
+{
+    const uint64_t bits = pixels >> plane & 0x0101010101010101ull;
+    return uint8_t((bits * 0x8040201008040201ull) >> 56);
+}
 
 // Scratch of the flood fill, sized once for the largest screen.
 uint8_t fillDone[screenMaxWidth * screenMaxHeight];
@@ -241,17 +274,28 @@ void getImage(int x1, int y1, int x2, int y2, void* buffer)
     const int w = int(std::max(ax, bx)) - left + 1, h = int(std::max(ay, by)) - top + 1;
     uint8_t* out = static_cast<uint8_t*>(buffer);
     out[0] = uint8_t(w), out[1] = uint8_t(w >> 8), out[2] = uint8_t(h), out[3] = uint8_t(h >> 8);
-    const int rb = int(rowBytes(w));
+    const int rb = int(rowBytes(w)), whole = w / 8, rest = w % 8;
     uint8_t* p = out + imageHeader;
-    std::memset(p, 0, size_t(rb) * 4 * h);
     for (int r = 0; r < h; ++r, p += 4 * rb) {
         const uint8_t* src = &screen.pixels[0][(top + r) * screenMaxWidth + left];
-        for (int c = 0; c < w; ++c)
-            for (int plane = 0; plane < 4; ++plane)
-                if (src[c] >> plane & 1) p[plane * rb + c / 8] |= uint8_t(0x80 >> (c % 8));
+        for (int k = 0; k < rb; ++k) {
+            uint64_t pixels;
+            if (k < whole) {
+                pixels = load8(src + 8 * k);
+            } else {
+                // The last byte's bits past the width stay 0.
+                uint8_t tail[8] = {};
+                std::memcpy(tail, src + 8 * k, size_t(rest));
+                pixels = load8(tail);
+            }
+            for (int plane = 0; plane < 4; ++plane) p[plane * rb + k] = gatherPlane(pixels, plane);
+        }
     }
 }
 
+// The partial last byte column is decided inside the loop: besides drawing
+// only the pixels within the width, that keeps the compiler from turning
+// the lookups into emulated vector gathers, which are slower.
 void putImage(int x, int y, const void* buffer, int action)
 {
     if (!buffer || (action != putOverwrite && action != putXor)) return;
@@ -259,15 +303,23 @@ void putImage(int x, int y, const void* buffer, int action)
     const int w = in[0] | in[1] << 8, h = in[2] | in[3] << 8;
     const i64 left = toScreenX(x), top = toScreenY(y);
     if (w == 0 || h == 0 || left < 0 || top < 0 || left + w > screen.width || top + h > screen.height) return;
-    const int rb = int(rowBytes(w));
+    const int rb = int(rowBytes(w)), whole = w / 8, rest = w % 8;
+    const bool xorPut = action == putXor;
     const uint8_t* p = in + imageHeader;
     for (int r = 0; r < h; ++r, p += 4 * rb) {
         uint8_t* dst = &screen.pixels[0][(top + r) * screenMaxWidth + left];
-        for (int c = 0; c < w; ++c) {
-            uint8_t v = 0;
-            for (int plane = 0; plane < 4; ++plane)
-                if (p[plane * rb + c / 8] & (0x80 >> (c % 8))) v |= uint8_t(1 << plane);
-            dst[c] = action == putXor ? uint8_t(dst[c] ^ v) : v;
+        for (int k = 0; k < rb; ++k) {
+            uint64_t pixels = planeSpread[0][p[k]] | planeSpread[1][p[rb + k]] | planeSpread[2][p[2 * rb + k]] |
+                              planeSpread[3][p[3 * rb + k]];
+            uint8_t* d = dst + 8 * k;
+            if (k < whole) {
+                if (xorPut) pixels ^= load8(d);
+                store8(d, pixels);
+            } else {
+                uint8_t tail[8];
+                store8(tail, pixels);
+                for (int i = 0; i < rest; ++i) d[i] = xorPut ? uint8_t(d[i] ^ tail[i]) : tail[i];
+            }
         }
     }
     touched();

@@ -255,6 +255,56 @@ TEST_F(ScreenTest, XorPutTwiceRestoresAndOverwriteReplaces)
     EXPECT_EQ(px(20, 60), 0);
 }
 
+// The buffer format written out plainly: width and height as 16-bit little
+// endian words, then per row four planes of ceil(w/8) bytes, bit 7 leftmost.
+std::vector<unsigned char> referenceImage(int left, int top, int w, int h)
+{
+    const int rb = (w + 7) / 8;
+    std::vector<unsigned char> image(size_t(4 + 4 * rb * h), 0);
+    image[0] = (unsigned char)(w), image[1] = (unsigned char)(w >> 8);
+    image[2] = (unsigned char)(h), image[3] = (unsigned char)(h >> 8);
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c)
+            for (int plane = 0; plane < 4; ++plane)
+                if (screenPixel(0, left + c, top + r) >> plane & 1)
+                    image[size_t(4 + (4 * r + plane) * rb + c / 8)] |= (unsigned char)(0x80 >> c % 8);
+    return image;
+}
+
+int pattern(int x, int y) { return (x * 7 + y * 13 + (x * y) % 5) & 15; }
+
+// Widths around the byte boundaries, at odd and even places: every byte of
+// the buffer as the format says, and a put changes only the image's pixels.
+TEST_F(ScreenTest, ImagesOfAnyWidthFollowTheFormatPixelByPixel)
+{
+    struct Case { int w, h, x, y; };
+    const Case cases[] = {{1, 1, 3, 5}, {7, 2, 1, 9}, {8, 3, 17, 2}, {9, 4, 33, 7}, {21, 3, 5, 1},
+                          {64, 2, 301, 40}, {71, 5, 567, 474}, {640, 2, 0, 0}};
+    for (const Case& c : cases) {
+        clearScreen();
+        for (int y = 0; y < screen.height; ++y)
+            for (int x = 0; x < screen.width; ++x) screen.pixels[0][y * screenMaxWidth + x] = uint8_t(pattern(x, y));
+        const int sx = 640 - c.w - c.x, sy = 480 - c.h - c.y;   // the image comes from elsewhere
+        std::vector<unsigned char> image(size_t(imageSize(0, 0, c.w - 1, c.h - 1)), 0xEE);
+        getImage(sx + c.w - 1, sy + c.h - 1, sx, sy, image.data());
+        ASSERT_EQ(image, referenceImage(sx, sy, c.w, c.h)) << c.w;
+        for (int action : {putXor, putOverwrite}) {
+            for (int y = 0; y < screen.height; ++y)
+                for (int x = 0; x < screen.width; ++x) screen.pixels[0][y * screenMaxWidth + x] = uint8_t(pattern(y, x));
+            screen.changed = false;
+            putImage(c.x, c.y, image.data(), action);
+            EXPECT_TRUE(screen.changed);
+            for (int y = 0; y < screen.height; ++y)
+                for (int x = 0; x < screen.width; ++x) {
+                    const bool inside = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
+                    const int put = pattern(sx + x - c.x, sy + y - c.y);
+                    const int want = !inside ? pattern(y, x) : action == putXor ? pattern(y, x) ^ put : put;
+                    ASSERT_EQ(px(x, y), want) << c.w << " action " << action << " at " << x << "," << y;
+                }
+        }
+    }
+}
+
 TEST_F(ScreenTest, ImagesOnlyWhollyOnTheScreen)
 {
     std::vector<unsigned char> image(size_t(imageSize(0, 0, 9, 9)), 0x5A);
