@@ -14,8 +14,9 @@
 //  - a sign at the start of a run, after an operator or after another
 //    sign applies to the operand that follows with the ^ chain right after
 //    it (-x^2 is -(x^2), 2^-1 is 0.5, 2*-3 is -6);
-//  - a sign right after a function name belongs to its argument, and a
-//    function name before another nests (sin -x, sin cos x);
+//  - a sign right after a function name starts its argument, which takes
+//    the ^ chain as well (sin -x^2 is sin(-(x^2))), and a function name
+//    before another nests (sin cos x is sin(cos x));
 //  - an operator or function name without an operand on a side it needs,
 //    an empty run and a ")" before its "(" make the sample a fault.
 #include "formula.h"
@@ -48,29 +49,68 @@ double applyFunction(uint8_t code, double a, bool& bad)
     }
 }
 
-// A function takes the slot after it; a chain of function names and signs
-// in front of an operand applies from the inside out.  Returns the new
-// length of the run, -1 when a function has no operand.
+// A function takes the operand after it, or the function applied after it
+// (sin cos x is sin(cos x)); a sign right after the name takes the ^ chain
+// with it (sin -x^2 is sin(-(x^2))), as a sign after an operator does.
+// Each parser reads from c[i], moves i past what it took and returns false
+// when the run ends or an operator stands where an operand is needed.
+bool signedChain(const uint8_t* c, const double* v, int n, int& i, double& a, bool& bad);
+
+// An operand, or a function name with its argument.
+bool primary(const uint8_t* c, const double* v, int n, int& i, double& a, bool& bad)
+{
+    if (i >= n) return false;
+    const uint8_t code = c[i++];
+    if (code == operand) {
+        a = v[i - 1];
+        return true;
+    }
+    if (!isFunction(code)) return false;
+    const bool argument = i < n && isSign(c[i]) ? signedChain(c, v, n, i, a, bad) : primary(c, v, n, i, a, bad);
+    if (!argument) return false;
+    a = applyFunction(code, a, bad);
+    return true;
+}
+
+// A sign, then another signed chain, or an operand with the ^ chain after it
+// folded left to right (an exponent may be signed: x^-2^3 is x^(-(2^3))).
+bool signedChain(const uint8_t* c, const double* v, int n, int& i, double& a, bool& bad)
+{
+    const bool negate = c[i++] == tokenMinus;
+    if (i < n && isSign(c[i])) {
+        if (!signedChain(c, v, n, i, a, bad)) return false;
+    } else {
+        if (!primary(c, v, n, i, a, bad)) return false;
+        while (i < n && c[i] == tokenPower) {
+            double b;
+            ++i;
+            const bool exponent = i < n && isSign(c[i]) ? signedChain(c, v, n, i, b, bad) : primary(c, v, n, i, b, bad);
+            if (!exponent) return false;
+            a = power(a, b, bad);
+        }
+    }
+    if (negate) a = -a;
+    return true;
+}
+
+// Applies every function in the run, left to right, compacting the run in
+// place.  Returns its new length, -1 when a function has no argument.
 [[gnu::always_inline]] inline int functionPass(uint8_t* c, double* v, int n, bool& bad)
 {
     int w = 0;
-    for (int i = 0; i < n; ++i, ++w) {
-        if (!isFunction(c[i])) {
-            c[w] = c[i];
-            v[w] = v[i];
-            continue;
+    for (int i = 0; i < n; ++w) {
+        const uint8_t code = c[i];
+        double a;
+        if (!isFunction(code)) {
+            a = v[i++];
+        } else if (i + 1 < n && c[i + 1] == operand) {   // the common "sin x"
+            a = applyFunction(code, v[i + 1], bad);
+            i += 2;
+        } else if (!primary(c, v, n, i, a, bad)) {
+            return -1;
         }
-        int j = i + 1;
-        while (j < n && (isFunction(c[j]) || isSign(c[j]))) ++j;
-        if (j == n || c[j] != operand) return -1;
-        double a = v[j];
-        for (int k = j - 1; k >= i; --k) {
-            if (c[k] == tokenMinus) a = -a;
-            else if (c[k] != tokenPlus) a = applyFunction(c[k], a, bad);
-        }
-        c[w] = operand;
+        c[w] = isFunction(code) ? operand : code;
         v[w] = a;
-        i = j;
     }
     return w;
 }

@@ -66,6 +66,12 @@ TEST(Evaluator, FunctionsTakeTheSlotAfterThem)
         {"sin(x)^2", std::pow(std::sin(x), 2)}, {"2^sin x", std::pow(2, std::sin(x))},
         {"sin(cos(x))", std::sin(std::cos(x))}, {"sin cos x", std::sin(std::cos(x))},
         {"sin -x", std::sin(-x)}, {"-sin x^2", -std::pow(std::sin(x), 2)},
+        {"sin -x^2", std::sin(-std::pow(x, 2))}, {"sin +x^2", std::sin(std::pow(x, 2))},
+        {"sin --x^2", std::sin(std::pow(x, 2))}, {"cos -x^2^3", std::cos(-std::pow(std::pow(x, 2), 3))},
+        {"sin -x^-2", std::sin(-std::pow(x, -2))}, {"sin -x^cos x", std::sin(-std::pow(x, std::cos(x)))},
+        {"sin cos -x^2", std::sin(std::cos(-std::pow(x, 2)))}, {"sin cos x^2", std::pow(std::sin(std::cos(x)), 2)},
+        {"sin -x^2*3", std::sin(-std::pow(x, 2)) * 3}, {"sin -cos x^2", std::sin(-std::pow(std::cos(x), 2))},
+        {"2^sin -x", std::pow(2, std::sin(-x))}, {"sin -(x)^2", std::sin(-std::pow(x, 2))},
         {"exp log sqr x", std::exp(std::log(std::sqrt(x)))}, {"sin(x)/x", std::sin(x) / x},
     };
     for (const auto& c : functionCases) {
@@ -78,7 +84,8 @@ TEST(Evaluator, FunctionsTakeTheSlotAfterThem)
 TEST(Evaluator, LinesThatAreNotFormulasFault)
 {
     const char* faulty[] = {"", "   ", "()", ")x(", "x+", "x+sin", "2*", "*2", "sin",
-                            "2^", "-", "2**3", "x^^2", "(x)+()", "sin()", "2*(3+)", "x-*2"};
+                            "2^", "-", "2**3", "x^^2", "(x)+()", "sin()", "2*(3+)", "x-*2",
+                            "sin -", "sin -x^", "sin -x^*2", "sin -sin", "sin(-)"};
     for (const char* formula : faulty) {
         for (double x : {0.0, 1.0, -2.5}) {
             const Value r = evaluate(formula, x);
@@ -95,6 +102,7 @@ TEST(Evaluator, EquivalentReadings)
         {"x-3+4", "(x-3)+4"}, {"1+x-3", "1+(x-3)"}, {"sin x^2", "(sin(x))^2"},
         {"-x^2", "0-(x^2)"}, {"2*-x", "2*(0-x)"}, {"SIN(X)", "sin x"},
         {"x^2-1", "(x^2)-1"}, {"x-x*x/3^x", "x-(x*(x/(3^x)))"},
+        {"sin -x^2", "sin(0-x^2)"}, {"exp -x^2/2", "exp(0-x^2)/2"}, {"sin -x^2+1", "(sin(-(x^2)))+1"},
     };
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> spread(-20, 20);
@@ -183,18 +191,45 @@ bool isOperand(const Slots& r, size_t i) { return i < r.size() && r[i].code == t
 // Reduces a run without parentheses; false when it is not a formula.
 bool referenceRun(Slots& r, bool& bad)
 {
-    // Functions: the innermost of the first chain, then scan again.
+    // Functions: the leftmost one whose argument is ready, then scan again.
+    // Ready: an operand right after it, or after a sign a run of signs,
+    // operands and "^" up to the first other code (its signed ^ chain).
     for (;;) {
-        size_t p = 0;
-        while (p < r.size() && !isFunction(r[p].code)) ++p;
-        if (p == r.size()) break;
-        size_t q = p + 1;
-        while (q < r.size() && (isFunction(r[q].code) || isSign(r[q].code))) ++q;
-        if (!isOperand(r, q)) return false;
-        const int k = r[q - 1].code;
-        const double a = r[q].value;
-        r[q - 1] = {tokenNumber, isSign(k) ? (k == '-' ? -a : a) : referenceFunction(k, a, bad)};
-        r.erase(r.begin() + long(q));
+        bool found = false, applied = false;
+        for (size_t p = 0; p < r.size() && !applied; ++p) {
+            if (!isFunction(r[p].code)) continue;
+            found = true;
+            if (p + 1 == r.size()) return false;
+            const int next = r[p + 1].code;
+            if (next == tokenNumber) {
+                r[p] = {tokenNumber, referenceFunction(r[p].code, r[p + 1].value, bad)};
+                r.erase(r.begin() + long(p) + 1);
+                applied = true;
+            } else if (isSign(next)) {
+                size_t q = p + 1;
+                bool blocked = false;
+                for (;;) {
+                    while (q < r.size() && isSign(r[q].code)) ++q;
+                    if (q < r.size() && isFunction(r[q].code)) {
+                        blocked = true;   // a function further right goes first
+                        break;
+                    }
+                    if (!isOperand(r, q)) return false;
+                    if (++q < r.size() && r[q].code == '^') ++q;
+                    else break;
+                }
+                if (blocked) continue;
+                Slots chain(r.begin() + long(p) + 1, r.begin() + long(q));
+                if (!referenceRun(chain, bad) || chain.size() != 1) return false;
+                r[p] = {tokenNumber, referenceFunction(r[p].code, chain[0].value, bad)};
+                r.erase(r.begin() + long(p) + 1, r.begin() + long(q));
+                applied = true;
+            } else if (!isFunction(next)) {
+                return false;
+            }
+        }
+        if (!found) break;
+        if (!applied) return false;
     }
     // Unary signs, the rightmost first, each over the ^ chain after it.
     for (;;) {
@@ -280,17 +315,17 @@ std::string operand(std::mt19937_64& g, int depth)
     case 1: case 2: return "x";
     case 3: return wrap("(", expression(g, depth + 1), ")");
     case 4: return wrap(functions[g() % 7], wrap("(", expression(g, depth + 1), ")"), "");
-    case 5: return wrap(functions[g() % 7], wrap(" ", operand(g, depth + 1), ""), "");
+    case 5: return wrap(functions[g() % 7], wrap(g() % 2 ? " " : " -", operand(g, depth + 1), ""), "");
     default: return wrap("-", operand(g, depth + 1), "");
     }
 }
 
 std::string soup(std::mt19937_64& g)
 {
-    static const char* pieces[] = {"x", "2", "0.5", "+", "-", "*", "/", "^", "(", ")", "sin ", "exp ", "log ", "ctg ", " "};
+    static const char* pieces[] = {"x", "2", "0.5", "+", "-", "*", "/", "^", "(", ")", "sin ", "exp ", "log ", "ctg ", " ", "cos -"};
     std::string s;
     const int n = 1 + int(g() % 20);
-    for (int i = 0; i < n; ++i) s += pieces[g() % 15];
+    for (int i = 0; i < n; ++i) s += pieces[g() % 16];
     return s;
 }
 
