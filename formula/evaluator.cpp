@@ -123,68 +123,75 @@ bool signedChain(const uint8_t* c, const double* v, int n, int& i, double& a, bo
 // side by side wait like an operator after "+" that keeps the left one.
 constexpr uint8_t negation = 0x80 | tokenMinus;
 constexpr uint8_t sideBySide = 0x80;
+constexpr uint8_t stackBottom = 0x81;   // rank 0: never folded
 
 constexpr std::array<uint8_t, 256> passRank = [] {
     std::array<uint8_t, 256> t{};
-    t[tokenPlus] = 1;
-    t[tokenMinus] = 2;
-    t[tokenTimes] = 3;
-    t[tokenDivide] = 4;
-    t[negation] = 5;
-    t[tokenPower] = 6;
+    t[sideBySide] = 1;
+    t[tokenPlus] = 2;
+    t[tokenMinus] = 3;
+    t[tokenTimes] = 4;
+    t[tokenDivide] = 5;
+    t[negation] = 6;
+    t[tokenPower] = 7;
     return t;
 }();
+constexpr int foldAll = 1;
 
-// Reduces a run without functions; false when it is not a formula (an
-// operator without an operand on a side it needs, or nothing).
-// Inlined: the per-sample loop is short and its calls would dominate.
-[[gnu::always_inline]] inline bool operatorPasses(const uint8_t* c, const double* v, int n, double& result, bool& faultSeen)
+// Folds the waiting operators of rank at least `rank` into the values.
+[[gnu::always_inline]] inline void foldDownTo(int rank, const uint8_t* waiting, int& nw, double* values, int& nv, bool& bad)
+{
+    for (uint8_t op; passRank[op = waiting[nw - 1]] >= rank;) {
+        --nw;
+        double& a = values[nv - 2];
+        const double b = values[nv - 1];
+        switch (op) {
+        case negation: values[nv - 1] = -b; continue;
+        case tokenPower: a = power(a, b, bad); break;
+        case tokenDivide: a = divide(a, b, bad); break;
+        case tokenTimes: a = times(a, b, bad); break;
+        case tokenMinus: a = minus(a, b, bad); break;
+        case tokenPlus: a = plus(a, b, bad); break;
+        default: break;   // side by side: the left one stays
+        }
+        --nv;
+    }
+}
+
+// Reduces a run without functions, the variable taking the value x; false
+// when it is not a formula (an operator without an operand on a side it
+// needs, or nothing).  Inlined: the per-sample loop is short and its calls
+// would dominate.
+[[gnu::always_inline]] inline bool operatorPasses(const uint8_t* c, const double* v, int n, double x, double& result, bool& faultSeen)
 {
     bool bad = false;   // a local, so that it stays in a register
-    double values[FORMULA_LIMIT];
-    uint8_t waiting[FORMULA_LIMIT];
-    int nv = 0, nw = 0;
-    auto foldDownTo = [&](int rank) {
-        while (nw > 0 && passRank[waiting[nw - 1]] >= rank) {
-            const uint8_t op = waiting[--nw];
-            if (op == negation) {
-                values[nv - 1] = -values[nv - 1];
-                continue;
-            }
-            const double b = values[--nv];
-            double& a = values[nv - 1];
-            switch (op) {
-            case tokenPower: a = power(a, b, bad); break;
-            case tokenDivide: a = divide(a, b, bad); break;
-            case tokenTimes: a = times(a, b, bad); break;
-            case tokenMinus: a = minus(a, b, bad); break;
-            case tokenPlus: a = plus(a, b, bad); break;
-            default: break;   // side by side: the left one stays
-            }
-        }
-    };
+    double values[FORMULA_LIMIT + 1];
+    uint8_t waiting[FORMULA_LIMIT + 1];
+    waiting[0] = stackBottom;
+    int nv = 0, nw = 1;
     bool wantOperand = true;
     for (int i = 0; i < n; ++i) {
         const uint8_t code = c[i];
-        if (code == operand) {
+        if (code == operand || code == tokenVariable) {
             if (!wantOperand) {
-                foldDownTo(0);
+                foldDownTo(foldAll, waiting, nw, values, nv, bad);
                 waiting[nw++] = sideBySide;
             }
-            values[nv++] = v[i];
+            values[nv++] = code == tokenVariable ? x : v[i];
             wantOperand = false;
         } else if (wantOperand) {
             if (code == tokenMinus) waiting[nw++] = negation;
             else if (code != tokenPlus) return false;   // a unary plus changes nothing
         } else {
-            if (passRank[code] == 0) return false;
-            foldDownTo(passRank[code]);
+            const int rank = passRank[code];
+            if (rank == 0) return false;
+            foldDownTo(rank, waiting, nw, values, nv, bad);
             waiting[nw++] = code;
             wantOperand = true;
         }
     }
     if (wantOperand) return false;
-    foldDownTo(0);
+    foldDownTo(foldAll, waiting, nw, values, nv, bad);
     result = values[0];
     faultSeen |= bad;
     return true;
@@ -199,7 +206,7 @@ constexpr std::array<uint8_t, 256> passRank = [] {
         return true;
     }
     if (hasFunction) n = functionPass(c, v, n, bad);
-    return n > 0 && operatorPasses(c, v, n, result, bad);
+    return n > 0 && operatorPasses(c, v, n, 0.0, result, bad);
 }
 
 double faulted()
@@ -222,6 +229,12 @@ double evaluateFormula(double x)
     bool hasFunction = false, bad = false;
 
     const int count = tokenList.lastIndex < FORMULA_LIMIT ? tokenList.lastIndex + 1 : FORMULA_LIMIT;
+    if (tokenList.pairCount == 0 && !tokenList.hasFunction) {   // one run of operators: no copy needed
+        double result;
+        if (count <= 0 || !operatorPasses(tokenList.codes, tokenList.values, count, x, result, bad)) return faulted();
+        if (bad) mathFault = 1;
+        return -result;
+    }
     for (int i = 0; i < count; ++i) {
         const uint8_t code = tokenList.codes[i];
         // Every slot is written, and kept unless it is a parenthesis.

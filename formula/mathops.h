@@ -85,11 +85,11 @@ inline double squareRoot(double a, bool& bad)
 }
 
 // a*a when that is provably what pow(a, 2) returns.  glibc's pow is not
-// correctly rounded (its bound is 0.54 ULP), so at and near the midpoints
-// between doubles it can differ from a*a.  The exact residual of a*a
-// (Dekker's product, no FMA needed) tells how far a*a lies from a^2; within
-// 0.4 ULP, and away from a power of two where the spacing changes, a result
-// 0.54 ULP from a^2 can only be a*a itself.
+// correctly rounded: its worst case is 0.54 ULP, so at and near the
+// midpoints between doubles it can differ from a*a.  The exact residual of
+// a*a (Dekker's product, no FMA needed) tells how far a*a lies from a^2;
+// below 0.46 ULP every other double is more than 0.54 ULP from a^2, so pow
+// can only return a*a.  Near a power of two the spacing changes: pow then.
 inline bool squareFast(double a, double& square)
 {
     const double m = std::fabs(a);
@@ -104,7 +104,7 @@ inline bool squareFast(double a, double& square)
     const uint64_t exponentBits = bits & 0x7FF0000000000000ull;
     double binade;                                 // 2^E, the power of two below p
     std::memcpy(&binade, &exponentBits, sizeof binade);
-    if (!(std::fabs(residual) < 0.4 * 0x1p-52 * binade)) return false;
+    if (!(std::fabs(residual) < 0.46 * 0x1p-52 * binade)) return false;
     square = p;
     return true;
 }
