@@ -8,7 +8,9 @@
 // sweep with a stack of waiting operators (see operatorPasses), which
 // brings the same operands together as separate passes would.  Only the
 // functions can write (their "TLOSS error" lines), and they still run in
-// the order of the separate passes.
+// the order of the separate passes.  A line without functions has nothing
+// to keep in order: it is one operator sweep straight from the token list,
+// each group a barrier on the stack until its ")".
 //
 // Lines that are not an alternation of operands and operators:
 //  - a sign at the start of a run, after an operator or after another
@@ -160,19 +162,35 @@ constexpr int foldAll = 1;
 
 // Reduces a run without functions, the variable taking the value x; false
 // when it is not a formula (an operator without an operand on a side it
-// needs, or nothing).  Inlined: the per-sample loop is short and its calls
-// would dominate.
+// needs, nothing, an empty group or a ")" before its "(").  A group waits
+// as a barrier that only its ")" removes, so it is reduced to one operand
+// exactly as if it had been reduced first.  Inlined: the per-sample loop is
+// short and its calls would dominate.
 [[gnu::always_inline]] inline bool operatorPasses(const uint8_t* c, const double* v, int n, double x, double& result, bool& faultSeen)
 {
     bool bad = false;   // a local, so that it stays in a register
     double values[FORMULA_LIMIT + 1];
-    uint8_t waiting[FORMULA_LIMIT + 1];
+    uint8_t waiting[2 * FORMULA_LIMIT + 1];   // "(" after an operand waits twice
     waiting[0] = stackBottom;
     int nv = 0, nw = 1;
     bool wantOperand = true;
+    int depth = 0;
     for (int i = 0; i < n; ++i) {
         const uint8_t code = c[i];
-        if (code == operand || code == tokenVariable) {
+        if (code == tokenOpen) {
+            if (!wantOperand) {   // 2(3): the group stands beside the operand
+                foldDownTo(foldAll, waiting, nw, values, nv, bad);
+                waiting[nw++] = sideBySide;
+            }
+            waiting[nw++] = stackBottom;
+            ++depth;
+            wantOperand = true;
+        } else if (code == tokenClose) {
+            if (wantOperand || depth == 0) return false;
+            foldDownTo(foldAll, waiting, nw, values, nv, bad);
+            --nw;
+            --depth;
+        } else if (code == operand || code == tokenVariable) {
             if (!wantOperand) {
                 foldDownTo(foldAll, waiting, nw, values, nv, bad);
                 waiting[nw++] = sideBySide;
@@ -190,7 +208,7 @@ constexpr int foldAll = 1;
             wantOperand = true;
         }
     }
-    if (wantOperand) return false;
+    if (wantOperand || depth != 0) return false;
     foldDownTo(foldAll, waiting, nw, values, nv, bad);
     result = values[0];
     faultSeen |= bad;
@@ -229,7 +247,9 @@ double evaluateFormula(double x)
     bool hasFunction = false, bad = false;
 
     const int count = tokenList.lastIndex < FORMULA_LIMIT ? tokenList.lastIndex + 1 : FORMULA_LIMIT;
-    if (tokenList.pairCount == 0 && !tokenList.hasFunction) {   // one run of operators: no copy needed
+    // Without functions nothing but the value and the fault can be seen, so
+    // the whole line is one sweep, its groups folded as they close.
+    if (!tokenList.hasFunction) {
         double result;
         if (count <= 0 || !operatorPasses(tokenList.codes, tokenList.values, count, x, result, bad)) return faulted();
         if (bad) mathFault = 1;
