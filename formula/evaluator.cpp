@@ -1,16 +1,18 @@
 // evaluator.cpp - evaluateFormula and evaluateRun: the reduction of runs.
 //
 // Groups are reduced innermost first, the leftmost first, each to one
-// number, as their ")" arrives in one sweep over the token list; a run
-// without parentheses by a function pass and then the operator passes, in
-// the order ^ / * - +, each folding left to right.  The function pass is
-// one sweep that compacts the run in place; the operator passes share one
-// sweep with a stack of waiting operators (see operatorPasses), which
-// brings the same operands together as separate passes would.  Only the
-// functions can write (their "TLOSS error" lines), and they still run in
-// the order of the separate passes.  A line without functions has nothing
-// to keep in order: it is one operator sweep straight from the token list,
-// each group a barrier on the stack until its ")".
+// number; a run without parentheses by a function pass and then the
+// operator passes, in the order ^ / * - +, each folding left to right.
+// evaluateFormula does all of it in one sweep of the token list with a
+// stack of waiting operators (see operatorPasses), which brings the same
+// operands together as separate passes would: each group is a barrier on
+// the stack until its ")", and each function is applied as soon as its
+// argument is complete.  Only the functions can write (their "TLOSS error"
+// lines); the sweep keeps them and writes them at the end in the order of
+// the passes, group by group in the order of their ")", within a run in
+// the order of the function pass.  A line that is not a formula is read
+// again in the passes' own order, so that its lines stop where they stop.
+// evaluateRun reduces its run by the function pass and then the sweep.
 //
 // Lines that are not an alternation of operands and operators:
 //  - a sign at the start of a run, after an operator or after another
@@ -26,6 +28,7 @@
 #include "mathops.h"
 
 #include <array>
+#include <utility>
 
 Run workRun;
 
@@ -117,100 +120,158 @@ bool signedChain(const uint8_t* c, const double* v, int n, int& i, double& a, bo
     return w;
 }
 
+// The "TLOSS error" lines of one sweep, kept in the order they arose with
+// the position of the function name, and written at the end of the call in
+// the order of the passes (see writeLosses).
+struct Losses {
+    uint8_t code[FORMULA_LIMIT];
+    uint8_t position[FORMULA_LIMIT];
+    int count;
+};
+
+// A function whose argument has total loss of significance: 0 (ctg: 1/0)
+// and a line kept for later.
+[[gnu::cold, gnu::noinline]] double lostFunction(uint8_t code, int position, Losses& losses, bool& bad)
+{
+    losses.code[losses.count] = code;
+    losses.position[losses.count++] = uint8_t(position);
+    return code == tokenCtg ? divide(1.0, 0.0, bad) : 0.0;
+}
+
+// applyFunction, with the line of a total loss kept instead of written.
+[[gnu::always_inline]] inline double applyKeepingLoss(uint8_t code, double a, int position, Losses& losses, bool& bad)
+{
+    if (code <= tokenCtg && std::fabs(a) > totalLossBound) return lostFunction(code, position, losses, bad);
+    return applyFunction(code, a, bad);
+}
+
 // The operator passes ^ / * - + in one sweep.  An operator waits on a
 // stack until an operator of its own pass or of a later one arrives, and is
 // then folded with its neighbours: every operator meets the same operands
 // as in separate left-to-right passes.  A unary minus waits like an
 // operator between "/" and "^", so it takes the ^ chain after it; operands
 // side by side wait like an operator after "+" that keeps the left one.
-constexpr uint8_t negation = 0x80 | tokenMinus;
-constexpr uint8_t sideBySide = 0x80;
-constexpr uint8_t stackBottom = 0x81;   // rank 0: never folded
+// A function before a sign waits like the unary minus, for the same chain;
+// any other function takes the operand completed right after it.
+// A waiting entry is its pass's rank times 16, plus a function code, so
+// that the rank is a plain comparison.
+constexpr uint8_t stackBottom = 0x00;   // rank 0: never folded
+constexpr uint8_t sideBySide = 0x10;
+constexpr uint8_t waitingPlus = 0x20;
+constexpr uint8_t waitingMinus = 0x30;
+constexpr uint8_t waitingTimes = 0x40;
+constexpr uint8_t waitingDivide = 0x50;
+constexpr uint8_t negation = 0x60;
+constexpr uint8_t functionOnChain = 0x60;    // | the function code
+constexpr uint8_t waitingPower = 0x70;
+constexpr uint8_t functionOnOperand = 0x80;  // | the function code: waits only while its operand is incomplete
+constexpr uint8_t foldAll = sideBySide;
 
-constexpr std::array<uint8_t, 256> passRank = [] {
+// The waiting entry of each binary operator's token code; 0 for the rest.
+constexpr std::array<uint8_t, 256> waitingEntry = [] {
     std::array<uint8_t, 256> t{};
-    t[sideBySide] = 1;
-    t[tokenPlus] = 2;
-    t[tokenMinus] = 3;
-    t[tokenTimes] = 4;
-    t[tokenDivide] = 5;
-    t[negation] = 6;
-    t[tokenPower] = 7;
+    t[tokenPlus] = waitingPlus;
+    t[tokenMinus] = waitingMinus;
+    t[tokenTimes] = waitingTimes;
+    t[tokenDivide] = waitingDivide;
+    t[tokenPower] = waitingPower;
     return t;
 }();
-constexpr int foldAll = 1;
 
-// Folds the waiting operators of rank at least `rank` into the values.
-[[gnu::always_inline]] inline void foldDownTo(int rank, const uint8_t* waiting, int& nw, double* values, int& nv, bool& bad)
+// The waiting operators and the operands of one sweep.
+struct Stacks {
+    double values[FORMULA_LIMIT + 1];
+    uint8_t waiting[2 * FORMULA_LIMIT + 1];   // "(" after an operand waits twice
+    uint8_t position[2 * FORMULA_LIMIT + 1];  // of a waiting function's name
+    int nv, nw;
+};
+
+// Folds the waiting entries of rank at least that of `entry` into the values.
+[[gnu::always_inline]] inline void foldDownTo(uint8_t entry, Stacks& s, Losses& losses, bool& bad)
 {
-    for (uint8_t op; passRank[op = waiting[nw - 1]] >= rank;) {
-        --nw;
-        double& a = values[nv - 2];
-        const double b = values[nv - 1];
+    const uint8_t least = entry & 0xF0;
+    for (uint8_t op; (op = s.waiting[s.nw - 1]) >= least;) {
+        --s.nw;
+        double& a = s.values[s.nv - 2];
+        double& b = s.values[s.nv - 1];
         switch (op) {
-        case negation: values[nv - 1] = -b; continue;
-        case tokenPower: a = power(a, b, bad); break;
-        case tokenDivide: a = divide(a, b, bad); break;
-        case tokenTimes: a = times(a, b, bad); break;
-        case tokenMinus: a = minus(a, b, bad); break;
-        case tokenPlus: a = plus(a, b, bad); break;
-        default: break;   // side by side: the left one stays
+        case negation: b = -b; continue;
+        case waitingPower: a = power(a, b, bad); break;
+        case waitingDivide: a = divide(a, b, bad); break;
+        case waitingTimes: a = times(a, b, bad); break;
+        case waitingMinus: a = minus(a, b, bad); break;
+        case waitingPlus: a = plus(a, b, bad); break;
+        case sideBySide: break;   // the left one stays
+        default: b = applyKeepingLoss(op & 7, b, s.position[s.nw], losses, bad); continue;
         }
-        --nv;
+        --s.nv;
     }
 }
 
-// Reduces a run without functions, the variable taking the value x; false
-// when it is not a formula (an operator without an operand on a side it
-// needs, nothing, an empty group or a ")" before its "(").  A group waits
-// as a barrier that only its ")" removes, so it is reduced to one operand
-// exactly as if it had been reduced first.  Inlined: the per-sample loop is
-// short and its calls would dominate.
-[[gnu::always_inline]] inline bool operatorPasses(const uint8_t* c, const double* v, int n, double x, double& result, bool& faultSeen)
+// Applies the functions waiting for the operand just completed.
+[[gnu::always_inline]] inline void operandComplete(Stacks& s, Losses& losses, bool& bad)
+{
+    for (uint8_t op; (op = s.waiting[s.nw - 1]) >= functionOnOperand;) {
+        --s.nw;
+        s.values[s.nv - 1] = applyKeepingLoss(op & 7, s.values[s.nv - 1], s.position[s.nw], losses, bad);
+    }
+}
+
+// Reduces a run, the variable taking the value x; false when it is not a
+// formula (an operator without an operand on a side it needs, nothing, an
+// empty group or a ")" before its "(").  A group waits as a barrier that
+// only its ")" removes, so it is reduced to one operand exactly as if it
+// had been reduced first.  Only the sweep with functions looks for them.
+// Inlined: the per-sample loop is short and its calls would dominate.
+template <bool withFunctions>
+[[gnu::always_inline]] inline bool operatorPasses(const uint8_t* c, const double* v, int n, double x, double& result, bool& faultSeen, Losses& losses)
 {
     bool bad = false;   // a local, so that it stays in a register
-    double values[FORMULA_LIMIT + 1];
-    uint8_t waiting[2 * FORMULA_LIMIT + 1];   // "(" after an operand waits twice
-    waiting[0] = stackBottom;
-    int nv = 0, nw = 1;
+    Stacks s;
+    s.waiting[0] = stackBottom;
+    s.nv = 0;
+    s.nw = 1;
     bool wantOperand = true;
     int depth = 0;
     for (int i = 0; i < n; ++i) {
         const uint8_t code = c[i];
-        if (code == tokenOpen) {
-            if (!wantOperand) {   // 2(3): the group stands beside the operand
-                foldDownTo(foldAll, waiting, nw, values, nv, bad);
-                waiting[nw++] = sideBySide;
+        if (!wantOperand) {
+            const uint8_t entry = waitingEntry[code];
+            if (entry != 0) {   // a binary operator
+                foldDownTo(entry, s, losses, bad);
+                s.waiting[s.nw++] = entry;
+                wantOperand = true;
+            } else if (code == tokenClose) {
+                if (depth == 0) return false;
+                foldDownTo(foldAll, s, losses, bad);
+                --s.nw;
+                --depth;
+                if (withFunctions) operandComplete(s, losses, bad);
+            } else {   // 2x, 2(3), 2sin x: what starts here stands beside
+                foldDownTo(foldAll, s, losses, bad);
+                s.waiting[s.nw++] = sideBySide;
+                wantOperand = true;
+                --i;   // and is read again as an operand
             }
-            waiting[nw++] = stackBottom;
-            ++depth;
-            wantOperand = true;
-        } else if (code == tokenClose) {
-            if (wantOperand || depth == 0) return false;
-            foldDownTo(foldAll, waiting, nw, values, nv, bad);
-            --nw;
-            --depth;
         } else if (code == operand || code == tokenVariable) {
-            if (!wantOperand) {
-                foldDownTo(foldAll, waiting, nw, values, nv, bad);
-                waiting[nw++] = sideBySide;
-            }
-            values[nv++] = code == tokenVariable ? x : v[i];
+            s.values[s.nv++] = code == tokenVariable ? x : v[i];
             wantOperand = false;
-        } else if (wantOperand) {
-            if (code == tokenMinus) waiting[nw++] = negation;
-            else if (code != tokenPlus) return false;   // a unary plus changes nothing
-        } else {
-            const int rank = passRank[code];
-            if (rank == 0) return false;
-            foldDownTo(rank, waiting, nw, values, nv, bad);
-            waiting[nw++] = code;
-            wantOperand = true;
+            if (withFunctions) operandComplete(s, losses, bad);
+        } else if (code == tokenOpen) {
+            s.waiting[s.nw++] = stackBottom;
+            ++depth;
+        } else if (withFunctions && isFunction(code)) {
+            s.position[s.nw] = uint8_t(i);
+            s.waiting[s.nw++] = (i + 1 < n && isSign(c[i + 1]) ? functionOnChain : functionOnOperand) | code;
+        } else if (code == tokenMinus) {
+            s.waiting[s.nw++] = negation;
+        } else if (code != tokenPlus) {   // a unary plus changes nothing
+            return false;
         }
     }
     if (wantOperand || depth != 0) return false;
-    foldDownTo(foldAll, waiting, nw, values, nv, bad);
-    result = values[0];
+    foldDownTo(foldAll, s, losses, bad);
+    result = s.values[0];
     faultSeen |= bad;
     return true;
 }
@@ -224,7 +285,8 @@ constexpr int foldAll = 1;
         return true;
     }
     if (hasFunction) n = functionPass(c, v, n, bad);
-    return n > 0 && operatorPasses(c, v, n, 0.0, result, bad);
+    Losses none;   // a run without functions has no line to keep
+    return n > 0 && operatorPasses<false>(c, v, n, 0.0, result, bad, none);
 }
 
 double faulted()
@@ -233,11 +295,43 @@ double faulted()
     return 0.0;
 }
 
-} // namespace
+// The position's reduction in the order of the passes: the group around
+// it, counted by its ")" among all of them, or the whole line last.
+int reductionOf(int position, int count)
+{
+    int closes = 0, depth = 0;
+    for (int i = 0; i < count; ++i) {
+        const uint8_t code = tokenList.codes[i];
+        closes += code == tokenClose;
+        if (i <= position) continue;
+        if (code == tokenOpen) ++depth;
+        else if (code == tokenClose && depth-- == 0) return closes;
+    }
+    return closes + 1;
+}
 
-// Copies the token list with x for the variable, reducing each group as its
-// ")" arrives; then reduces what is left.  Returns -f(x).
-double evaluateFormula(double x)
+// Writes the kept lines as the passes would have: by reduction, and within
+// one in the order they arose (a function's argument is complete only
+// after the functions inside it, as in the function pass).
+[[gnu::cold, gnu::noinline]] void writeLosses(Losses& losses, int count)
+{
+    int order[FORMULA_LIMIT];
+    for (int k = 0; k < losses.count; ++k) {
+        order[k] = reductionOf(losses.position[k], count);
+        for (int j = k; j > 0 && order[j - 1] > order[j]; --j) {
+            std::swap(order[j - 1], order[j]);
+            std::swap(losses.code[j - 1], losses.code[j]);
+            std::swap(losses.position[j - 1], losses.position[j]);
+        }
+    }
+    for (int k = 0; k < losses.count; ++k)
+        mathErrorHook(mathTotalLoss, functionNames[losses.code[k] == tokenCtg ? uint8_t(tokenTan) : losses.code[k]]);
+}
+
+// The passes as written: copies the token list with x for the variable,
+// reducing each group as its ")" arrives, then what is left.  For lines
+// that are not formulas, whose lines must stop where the passes stop.
+[[gnu::noinline]] double evaluateInPassOrder(double x)
 {
     uint8_t c[FORMULA_LIMIT];
     double v[FORMULA_LIMIT];
@@ -247,14 +341,6 @@ double evaluateFormula(double x)
     bool hasFunction = false, bad = false;
 
     const int count = tokenList.lastIndex < FORMULA_LIMIT ? tokenList.lastIndex + 1 : FORMULA_LIMIT;
-    // Without functions nothing but the value and the fault can be seen, so
-    // the whole line is one sweep, its groups folded as they close.
-    if (!tokenList.hasFunction) {
-        double result;
-        if (count <= 0 || !operatorPasses(tokenList.codes, tokenList.values, count, x, result, bad)) return faulted();
-        if (bad) mathFault = 1;
-        return -result;
-    }
     for (int i = 0; i < count; ++i) {
         const uint8_t code = tokenList.codes[i];
         // Every slot is written, and kept unless it is a parenthesis.
@@ -279,6 +365,29 @@ double evaluateFormula(double x)
     }
     double result;
     if (depth != 0 || !reduceRun(c, v, top, hasFunction, result, bad)) return faulted();
+    if (bad) mathFault = 1;
+    return -result;
+}
+
+} // namespace
+
+// One sweep of the token list, each group folded as it closes and each
+// function applied as its argument completes.  Returns -f(x).
+double evaluateFormula(double x)
+{
+    const int count = tokenList.lastIndex < FORMULA_LIMIT ? tokenList.lastIndex + 1 : FORMULA_LIMIT;
+    double result;
+    bool bad = false;
+    if (!tokenList.hasFunction) {   // nothing to see but the value and the fault
+        Losses none;
+        if (count <= 0 || !operatorPasses<false>(tokenList.codes, tokenList.values, count, x, result, bad, none)) return faulted();
+    } else {
+        Losses losses;
+        losses.count = 0;
+        if (!operatorPasses<true>(tokenList.codes, tokenList.values, count, x, result, bad, losses))
+            return evaluateInPassOrder(x);
+        if (losses.count != 0) writeLosses(losses, count);
+    }
     if (bad) mathFault = 1;
     return -result;
 }

@@ -89,6 +89,14 @@ TEST(Faults, TotalLossGivesZeroAndALine)
         {"sin log x", -1, "", 0, true},                       // NaN: a domain error, no line
         {"sin x", 0x1p31, "", -std::sin(0x1p31), false},     // up to 2^31 the value is used
         {"sin x", 0x1p27 + 3, "", -std::sin(0x1p27 + 3), false},
+        // In the order of the passes: groups by their ")", then each run's functions.
+        {"sin x+(cos x)", 1e10, "cos: TLOSS error\nsin: TLOSS error\n", 0, false},
+        {"tan x*(sin x+(cos x))", 1e10, "cos: TLOSS error\nsin: TLOSS error\ntan: TLOSS error\n", 0, false},
+        {"sin -x^cos x+tan x", 1e10, "cos: TLOSS error\ntan: TLOSS error\n", -std::sin(-1.0), false},
+        // Not formulas: the lines the passes wrote before they stopped.
+        {"2**sin(x)", 3e9, "sin: TLOSS error\n", 0, true},
+        {"sin x+sin", 3e9, "sin: TLOSS error\n", 0, true},
+        {"sin x+(cos)", 3e9, "", 0, true},
     };
     for (const auto& c : cases) {
         const Sample s = sample(c.formula, c.x);
