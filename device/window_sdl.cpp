@@ -101,7 +101,7 @@ constexpr const char* arrow[] = {
     "X.X X..X",   "XX  X..X",   "X    X..X",  "     X..X",  "      XX",
 };
 
-constexpr int idleWaitMs = 4;       // a pump with nothing to do
+constexpr int idleWaitMs = 16;      // a pump with nothing to do; any event ends the wait at once
 constexpr int readKeyWaitMs = 20;   // read key waiting for a key
 
 struct Rect { int x, y, w, h; };
