@@ -4,6 +4,7 @@
 // sanitizer build this is also the leak and undefined-behaviour soak.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -109,6 +110,7 @@ void soak(const Program& program, unsigned seed) {
     int events = 0;
     long residentAfterFirst = 0;
     int runs = 0;
+    double widestSpan = 0, farthest = 0;
     while (events < totalEvents) {
         Script script = randomRun(rng, program, events);
         HeadlessRun run = runHeadless(program.entry, script);
@@ -119,9 +121,28 @@ void soak(const Program& program, unsigned seed) {
         ASSERT_TRUE(std::isfinite(plotView.spanUnits));
         ASSERT_TRUE(std::isfinite(plotView.originUnitsX));
         ASSERT_TRUE(std::isfinite(plotView.originUnitsY));
+        widestSpan = std::max(widestSpan, plotView.spanUnits);
+        farthest = std::max({farthest, std::fabs(plotView.originUnitsX), std::fabs(plotView.originUnitsY)});
         if (++runs == 1) residentAfterFirst = residentKiB();
     }
     EXPECT_GE(events, totalEvents);
+
+    // Then one formula held far out: thousands of zoom-outs and pans, and a
+    // button held in the top-left corner band.
+    Script far;
+    far.type("sin(x)/x").key(13);
+    for (int i = 0; i < 3000; i++) far.key('-').idle(3);   // at most one key a pass: the queue is bounded
+    for (int i = 0; i < 5000; i++) far.extended(77).idle(3);
+    far.mouse(5, 5, 1).idle(2000).mouse(5, 5, 0).key(27);
+    EXPECT_EQ(runHeadless(program.entry, far).status, 0);
+    EXPECT_EQ(plotView.spanUnits, 20 + 2 * 3000);
+    EXPECT_GT(plotView.originUnitsY, 3000);
+    widestSpan = std::max(widestSpan, plotView.spanUnits);
+    farthest = std::max({farthest, std::fabs(plotView.originUnitsX), std::fabs(plotView.originUnitsY)});
+    events += 8004;
+    std::printf("%d events in %d runs; widest span %.0f, farthest origin %.0f units; "
+                "resident %ld KiB after the first run, %ld KiB at the end\n",
+                events, runs, widestSpan, farthest, residentAfterFirst, residentKiB());
 #ifndef SOAK_UNDER_ASAN
     // The programs allocate only at start-up; anything more than noise is a leak.
     EXPECT_LT(residentKiB() - residentAfterFirst, 2048) << "resident memory grew";
