@@ -192,17 +192,24 @@ struct Stacks {
     const uint8_t least = entry & 0xF0;
     for (uint8_t op; (op = s.waiting[s.nw - 1]) >= least;) {
         --s.nw;
-        double& a = s.values[s.nv - 2];
         double& b = s.values[s.nv - 1];
+        // A negation or a function has only its one operand below it.
+        if (op == negation) {
+            b = -b;
+            continue;
+        }
+        if (op & 7) {
+            b = applyKeepingLoss(op & 7, b, s.position[s.nw], losses, bad);
+            continue;
+        }
+        double& a = s.values[s.nv - 2];
         switch (op) {
-        case negation: b = -b; continue;
         case waitingPower: a = power(a, b, bad); break;
         case waitingDivide: a = divide(a, b, bad); break;
         case waitingTimes: a = times(a, b, bad); break;
         case waitingMinus: a = minus(a, b, bad); break;
         case waitingPlus: a = plus(a, b, bad); break;
-        case sideBySide: break;   // the left one stays
-        default: b = applyKeepingLoss(op & 7, b, s.position[s.nw], losses, bad); continue;
+        default: break;   // side by side: the left one stays
         }
         --s.nv;
     }
