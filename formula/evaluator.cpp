@@ -130,18 +130,23 @@ struct Losses {
 };
 
 // A function whose argument has total loss of significance: 0 (ctg: 1/0)
-// and a line kept for later.
-[[gnu::cold, gnu::noinline]] double lostFunction(uint8_t code, int position, Losses& losses, bool& bad)
+// and a line kept for later.  The caller tests the result, so that the
+// fault flag never leaves its register.
+[[gnu::cold, gnu::noinline]] double lostFunction(uint8_t code, int position, Losses& losses)
 {
     losses.code[losses.count] = code;
     losses.position[losses.count++] = uint8_t(position);
-    return code == tokenCtg ? divide(1.0, 0.0, bad) : 0.0;
+    return code == tokenCtg ? 1.0 / 0.0 : 0.0;
 }
 
 // applyFunction, with the line of a total loss kept instead of written.
 [[gnu::always_inline]] inline double applyKeepingLoss(uint8_t code, double a, int position, Losses& losses, bool& bad)
 {
-    if (code <= tokenCtg && std::fabs(a) > totalLossBound) return lostFunction(code, position, losses, bad);
+    if (code <= tokenCtg && std::fabs(a) > totalLossBound) {
+        const double r = lostFunction(code, position, losses);
+        bad |= faulty(r);
+        return r;
+    }
     return applyFunction(code, a, bad);
 }
 
@@ -178,31 +183,33 @@ constexpr std::array<uint8_t, 256> waitingEntry = [] {
     return t;
 }();
 
-// The waiting operators and the operands of one sweep.
+// The waiting operators and the operands of one sweep.  The tops are
+// pointers past the last entry, locals of the sweep, so that they stay in
+// registers (a store of a waiting byte could otherwise alias a counter).
 struct Stacks {
     double values[FORMULA_LIMIT + 1];
     uint8_t waiting[2 * FORMULA_LIMIT + 1];   // "(" after an operand waits twice
     uint8_t position[2 * FORMULA_LIMIT + 1];  // of a waiting function's name
-    int nv, nw;
 };
 
 // Folds the waiting entries of rank at least that of `entry` into the values.
-[[gnu::always_inline]] inline void foldDownTo(uint8_t entry, Stacks& s, Losses& losses, bool& bad)
+template <bool withFunctions>
+[[gnu::always_inline]] inline void foldDownTo(uint8_t entry, Stacks& s, double*& vt, uint8_t*& wt, Losses& losses, bool& bad)
 {
     const uint8_t least = entry & 0xF0;
-    for (uint8_t op; (op = s.waiting[s.nw - 1]) >= least;) {
-        --s.nw;
-        double& b = s.values[s.nv - 1];
+    for (uint8_t op; (op = wt[-1]) >= least;) {
+        --wt;
+        double& b = vt[-1];
         // A negation or a function has only its one operand below it.
+        if (withFunctions && (op & 7)) {
+            b = applyKeepingLoss(op & 7, b, s.position[wt - s.waiting], losses, bad);
+            continue;
+        }
         if (op == negation) {
             b = -b;
             continue;
         }
-        if (op & 7) {
-            b = applyKeepingLoss(op & 7, b, s.position[s.nw], losses, bad);
-            continue;
-        }
-        double& a = s.values[s.nv - 2];
+        double& a = vt[-2];
         switch (op) {
         case waitingPower: a = power(a, b, bad); break;
         case waitingDivide: a = divide(a, b, bad); break;
@@ -211,16 +218,16 @@ struct Stacks {
         case waitingPlus: a = plus(a, b, bad); break;
         default: break;   // side by side: the left one stays
         }
-        --s.nv;
+        --vt;
     }
 }
 
 // Applies the functions waiting for the operand just completed.
-[[gnu::always_inline]] inline void operandComplete(Stacks& s, Losses& losses, bool& bad)
+[[gnu::always_inline]] inline void operandComplete(Stacks& s, double* vt, uint8_t*& wt, Losses& losses, bool& bad)
 {
-    for (uint8_t op; (op = s.waiting[s.nw - 1]) >= functionOnOperand;) {
-        --s.nw;
-        s.values[s.nv - 1] = applyKeepingLoss(op & 7, s.values[s.nv - 1], s.position[s.nw], losses, bad);
+    for (uint8_t op; (op = wt[-1]) >= functionOnOperand;) {
+        --wt;
+        vt[-1] = applyKeepingLoss(op & 7, vt[-1], s.position[wt - s.waiting], losses, bad);
     }
 }
 
@@ -229,6 +236,8 @@ struct Stacks {
 // empty group or a ")" before its "(").  A group waits as a barrier that
 // only its ")" removes, so it is reduced to one operand exactly as if it
 // had been reduced first.  Only the sweep with functions looks for them.
+// Each round reads what stands before an operand, the operand, and what
+// follows it up to the next operator.  n is at least 1.
 // Inlined: the per-sample loop is short and its calls would dominate.
 template <bool withFunctions>
 [[gnu::always_inline]] inline bool operatorPasses(const uint8_t* c, const double* v, int n, double x, double& result, bool& faultSeen, Losses& losses)
@@ -236,48 +245,50 @@ template <bool withFunctions>
     bool bad = false;   // a local, so that it stays in a register
     Stacks s;
     s.waiting[0] = stackBottom;
-    s.nv = 0;
-    s.nw = 1;
-    bool wantOperand = true;
+    double* vt = s.values;
+    uint8_t* wt = s.waiting + 1;
     int depth = 0;
-    for (int i = 0; i < n; ++i) {
-        const uint8_t code = c[i];
-        if (!wantOperand) {
-            const uint8_t entry = waitingEntry[code];
-            if (entry != 0) {   // a binary operator
-                foldDownTo(entry, s, losses, bad);
-                s.waiting[s.nw++] = entry;
-                wantOperand = true;
-            } else if (code == tokenClose) {
-                if (depth == 0) return false;
-                foldDownTo(foldAll, s, losses, bad);
-                --s.nw;
-                --depth;
-                if (withFunctions) operandComplete(s, losses, bad);
-            } else {   // 2x, 2(3), 2sin x: what starts here stands beside
-                foldDownTo(foldAll, s, losses, bad);
-                s.waiting[s.nw++] = sideBySide;
-                wantOperand = true;
-                --i;   // and is read again as an operand
+    int i = 0;
+    for (;;) {
+        // Signs, "(" and function names, up to the operand.
+        uint8_t code;
+        while ((code = c[i]) != operand && code != tokenVariable) {
+            if (code == tokenOpen) {
+                *wt++ = stackBottom;
+                ++depth;
+            } else if (withFunctions && isFunction(code)) {
+                s.position[wt - s.waiting] = uint8_t(i);
+                *wt++ = (i + 1 < n && isSign(c[i + 1]) ? functionOnChain : functionOnOperand) | code;
+            } else if (code == tokenMinus) {
+                *wt++ = negation;
+            } else if (code != tokenPlus) {   // a unary plus changes nothing
+                return false;
             }
-        } else if (code == operand || code == tokenVariable) {
-            s.values[s.nv++] = code == tokenVariable ? x : v[i];
-            wantOperand = false;
-            if (withFunctions) operandComplete(s, losses, bad);
-        } else if (code == tokenOpen) {
-            s.waiting[s.nw++] = stackBottom;
-            ++depth;
-        } else if (withFunctions && isFunction(code)) {
-            s.position[s.nw] = uint8_t(i);
-            s.waiting[s.nw++] = (i + 1 < n && isSign(c[i + 1]) ? functionOnChain : functionOnOperand) | code;
-        } else if (code == tokenMinus) {
-            s.waiting[s.nw++] = negation;
-        } else if (code != tokenPlus) {   // a unary plus changes nothing
-            return false;
+            if (++i == n) return false;
+        }
+        *vt++ = code == tokenVariable ? x : v[i];
+        if (withFunctions) operandComplete(s, vt, wt, losses, bad);
+        // Closing parentheses, then an operator or what stands beside.
+        while (++i < n && (code = c[i]) == tokenClose) {
+            if (depth == 0) return false;
+            foldDownTo<withFunctions>(foldAll, s, vt, wt, losses, bad);
+            --wt;
+            --depth;
+            if (withFunctions) operandComplete(s, vt, wt, losses, bad);
+        }
+        if (i == n) break;
+        const uint8_t entry = waitingEntry[code];
+        if (entry != 0) {   // a binary operator
+            foldDownTo<withFunctions>(entry, s, vt, wt, losses, bad);
+            *wt++ = entry;
+            if (++i == n) return false;
+        } else {   // 2x, 2(3), 2sin x: what starts here stands beside
+            foldDownTo<withFunctions>(foldAll, s, vt, wt, losses, bad);
+            *wt++ = sideBySide;
         }
     }
-    if (wantOperand || depth != 0) return false;
-    foldDownTo(foldAll, s, losses, bad);
+    if (depth != 0) return false;
+    foldDownTo<withFunctions>(foldAll, s, vt, wt, losses, bad);
     result = s.values[0];
     faultSeen |= bad;
     return true;
