@@ -28,6 +28,7 @@
 #include "mathops.h"
 
 #include <array>
+#include <type_traits>
 #include <utility>
 
 Run workRun;
@@ -193,17 +194,19 @@ struct Stacks {
 };
 
 // Folds the waiting entries of rank at least that of `entry` into the values.
-template <bool withFunctions>
-[[gnu::always_inline]] inline void foldDownTo(uint8_t entry, Stacks& s, double*& vt, uint8_t*& wt, Losses& losses, bool& bad)
+template <bool withFunctions, class Fault>
+[[gnu::always_inline]] inline void foldDownTo(uint8_t entry, Stacks& s, double*& vt, uint8_t*& wt, Losses& losses, Fault& bad)
 {
     const uint8_t least = entry & 0xF0;
     for (uint8_t op; (op = wt[-1]) >= least;) {
         --wt;
         double& b = vt[-1];
         // A negation or a function has only its one operand below it.
-        if (withFunctions && (op & 7)) {
-            b = applyKeepingLoss(op & 7, b, s.position[wt - s.waiting], losses, bad);
-            continue;
+        if constexpr (withFunctions) {
+            if (op & 7) {
+                b = applyKeepingLoss(op & 7, b, s.position[wt - s.waiting], losses, bad);
+                continue;
+            }
         }
         if (op == negation) {
             b = -b;
@@ -242,7 +245,9 @@ template <bool withFunctions>
 template <bool withFunctions>
 [[gnu::always_inline]] inline bool operatorPasses(const uint8_t* c, const double* v, int n, double x, double& result, bool& faultSeen, Losses& losses)
 {
-    bool bad = false;   // a local, so that it stays in a register
+    // A local, so that it stays in a register; without functions nothing
+    // is called but pow, and the probe needs neither branch nor constant.
+    std::conditional_t<withFunctions, bool, FaultProbe> bad{};
     Stacks s;
     s.waiting[0] = stackBottom;
     double* vt = s.values;
@@ -267,14 +272,14 @@ template <bool withFunctions>
             if (++i == n) return false;
         }
         *vt++ = code == tokenVariable ? x : v[i];
-        if (withFunctions) operandComplete(s, vt, wt, losses, bad);
+        if constexpr (withFunctions) operandComplete(s, vt, wt, losses, bad);
         // Closing parentheses, then an operator or what stands beside.
         while (++i < n && (code = c[i]) == tokenClose) {
             if (depth == 0) return false;
             foldDownTo<withFunctions>(foldAll, s, vt, wt, losses, bad);
             --wt;
             --depth;
-            if (withFunctions) operandComplete(s, vt, wt, losses, bad);
+            if constexpr (withFunctions) operandComplete(s, vt, wt, losses, bad);
         }
         if (i == n) break;
         const uint8_t entry = waitingEntry[code];
@@ -290,7 +295,7 @@ template <bool withFunctions>
     if (depth != 0) return false;
     foldDownTo<withFunctions>(foldAll, s, vt, wt, losses, bad);
     result = s.values[0];
-    faultSeen |= bad;
+    faultSeen |= any(bad);
     return true;
 }
 

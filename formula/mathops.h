@@ -5,8 +5,9 @@
 // result from finite operands is exactly an invalid operation, a division
 // by zero or an overflow.  Non-finite operands only arise after such a
 // fault in the same sample, so a NaN argument is always already marked.
-// Each operation ORs its fault into `bad`; the evaluator stores it into
-// mathFault once per sample.  The rules the results do not show (0^0,
+// Each operation adds its fault to `bad` (a flag, or a FaultProbe in the
+// function-free sweep); the evaluator stores it into mathFault once per
+// sample.  The rules the results do not show (0^0,
 // total loss of significance) are added here.
 #pragma once
 
@@ -19,6 +20,20 @@
 namespace mathops {
 
 inline bool faulty(double r) { return !std::isfinite(r); }
+
+// The faults of a sample without a branch or a constant per operation:
+// r - r is +0 for a finite r and NaN otherwise, and a sum stays NaN once
+// it is, so no later result can hide a fault (1/(1/0) is 0, its sum NaN).
+struct FaultProbe {
+    double sum = 0.0;
+    bool flag = false;
+};
+inline void note(bool& bad, double r) { bad |= faulty(r); }
+inline void note(FaultProbe& f, double r) { f.sum += r - r; }
+inline void raise(bool& bad, bool fault) { bad |= fault; }
+inline void raise(FaultProbe& f, bool fault) { f.flag |= fault; }
+inline bool any(bool bad) { return bad; }
+inline bool any(const FaultProbe& f) { return f.flag || f.sum != 0.0; }
 
 // Sine, cosine and tangent beyond 2^31 (or infinite) have lost every
 // significant digit: they give 0 and a "TLOSS error" line, not a fault.
@@ -92,8 +107,11 @@ inline double squareRoot(double a, bool& bad)
 // can only return a*a.  Near a power of two the spacing changes: pow then.
 inline bool squareFast(double a, double& square)
 {
-    const double m = std::fabs(a);
-    if (!(m >= 0x1p-400 && m <= 0x1p400)) return false;
+    // 2^-400 <= |a| <= 2^400 as one unsigned test on the bits of |a|.
+    uint64_t abits;
+    std::memcpy(&abits, &a, sizeof abits);
+    constexpr uint64_t low = 0x26F0000000000000ull, high = 0x58F0000000000000ull;   // 2^-400, 2^400
+    if ((abits & 0x7FFFFFFFFFFFFFFFull) - low > high - low) return false;
     const double p = a * a;
     const double c = 134217729.0 * a;              // 2^27 + 1 splits a in halves
     const double hi = c - (c - a), lo = a - hi;
@@ -112,45 +130,50 @@ inline bool squareFast(double a, double& square)
 // The standard power function, plus the domain rule C leaves out: pow(0, 0)
 // is 1 there, but base 0 with an exponent of 0 or below is a fault.  A
 // negative base with a non-integer exponent gives NaN; an overflow infinity.
-inline double power(double a, double b, bool& bad)
+template <class Fault>
+inline double power(double a, double b, Fault& bad)
 {
     double r;
     if (!(b == 2.0 && squareFast(a, r))) {
-        bad |= a == 0.0 && b <= 0.0;
+        raise(bad, a == 0.0 && b <= 0.0);
         // The compiler turns pow(a, 2.0) into a*a once it knows the exponent
         // is 2, as it does on this path: hide the exponent's value from it.
         asm("" : "+x"(b));
         r = std::pow(a, b);
     }
-    bad |= faulty(r);
+    note(bad, r);
     return r;
 }
 
-inline double divide(double a, double b, bool& bad)
+template <class Fault>
+inline double divide(double a, double b, Fault& bad)
 {
     const double r = a / b;
-    bad |= faulty(r);
+    note(bad, r);
     return r;
 }
 
-inline double times(double a, double b, bool& bad)
+template <class Fault>
+inline double times(double a, double b, Fault& bad)
 {
     const double r = a * b;
-    bad |= faulty(r);
+    note(bad, r);
     return r;
 }
 
-inline double minus(double a, double b, bool& bad)
+template <class Fault>
+inline double minus(double a, double b, Fault& bad)
 {
     const double r = a - b;
-    bad |= faulty(r);
+    note(bad, r);
     return r;
 }
 
-inline double plus(double a, double b, bool& bad)
+template <class Fault>
+inline double plus(double a, double b, Fault& bad)
 {
     const double r = a + b;
-    bad |= faulty(r);
+    note(bad, r);
     return r;
 }
 
