@@ -3,29 +3,21 @@
 // sample loop.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <new>
 
 #include "device.h"
 #include "formula.h"
 #include "headless.h"
+#include "panelimages.h"
 #include "plotview.h"
 
 namespace {
 
 bool accepted;
+PanelImages images;
 
 // Types the line on the panel screen's entry row and draws what is accepted.
 int typeAndDraw(int, char**) {
-    setVideoMode(18);
-    setColour(8);
-    getImage(0, 0, 470, 205, clearBlockImage);
-    moveTo(0, 0);
-    lineTo(0, 480);
-    getImage(0, 0, 0, 409, hairlineImageV);
-    lineTo(640, 0);
-    getImage(0, 0, 469, 0, hairlineImageH);
-    clearScreen();
+    preparePanelImages(images);
     resetView();
     scanFormula();            // the script ends the run if the line is refused
     accepted = true;
@@ -34,13 +26,6 @@ int typeAndDraw(int, char**) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    clearBlockImage = new unsigned char[imageSize(0, 0, 470, 205)];
-    hairlineImageV = new unsigned char[imageSize(0, 0, 0, 480)];
-    hairlineImageH = new unsigned char[imageSize(0, 0, 640, 0)];
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > static_cast<size_t>(formulaLimit)) size = formulaLimit;

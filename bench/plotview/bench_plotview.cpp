@@ -2,11 +2,10 @@
 // formula, and one cross-hair move; times in microseconds.
 #include <benchmark/benchmark.h>
 
-#include <vector>
-
 #include "device.h"
 #include "formula.h"
 #include "headless.h"
+#include "panelimages.h"
 #include "plotview.h"
 
 namespace {
@@ -22,27 +21,12 @@ constexpr const char* formulas[] = {
     "0",  // the renderer's own share: clearing, cross-hair, axes, 2001 trivial samples
 };
 
-std::vector<unsigned char> block, lineH, lineV;
+PanelImages images;
 
 // Mode 18 and the prepared images, made as the panel makes them.
 void prepareScreen() {
     useHeadless(Script());
-    setVideoMode(18);
-    block.assign(imageSize(0, 0, 470, 205), 0);
-    lineV.assign(imageSize(0, 0, 0, 480), 0);
-    lineH.assign(imageSize(0, 0, 640, 0), 0);
-    clearBlockImage = block.data();
-    hairlineImageV = lineV.data();
-    hairlineImageH = lineH.data();
-    getImage(0, 0, 470, 205, clearBlockImage);
-    setColour(8);
-    moveTo(0, 0);
-    lineTo(0, 480);
-    getImage(0, 0, 0, 409, hairlineImageV);
-    moveTo(0, 0);
-    lineTo(640, 0);
-    getImage(0, 0, 469, 0, hairlineImageH);
-    clearScreen();
+    preparePanelImages(images);
 }
 
 void redraw(benchmark::State& state) {

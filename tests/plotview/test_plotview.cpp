@@ -9,6 +9,7 @@
 #include "device.h"
 #include "formula.h"
 #include "headless.h"
+#include "panelimages.h"
 #include "plotview.h"
 #include "screen.h"
 
@@ -20,7 +21,7 @@ const LayoutProfile& L = panelLayout;
 // and a formula accepted through the keyboard.
 class PlotViewTest : public ::testing::Test {
 protected:
-    std::vector<unsigned char> block, lineH, lineV;
+    PanelImages images;
 
     void SetUp() override { start("0"); }
     void TearDown() override {
@@ -29,22 +30,7 @@ protected:
 
     void start(const char* formula) {
         useHeadless(Script().type(formula).key(13));
-        setVideoMode(18);
-        block.assign(imageSize(0, 0, 470, 205), 0);
-        lineV.assign(imageSize(0, 0, 0, 480), 0);
-        lineH.assign(imageSize(0, 0, 640, 0), 0);
-        clearBlockImage = block.data();
-        hairlineImageV = lineV.data();
-        hairlineImageH = lineH.data();
-        getImage(0, 0, 470, 205, clearBlockImage);
-        setColour(8);
-        moveTo(0, 0);
-        lineTo(0, 480);
-        getImage(0, 0, 0, 409, hairlineImageV);
-        moveTo(0, 0);
-        lineTo(640, 0);
-        getImage(0, 0, 469, 0, hairlineImageH);
-        clearScreen();
+        preparePanelImages(images);
         scanFormula();
         plotView = PlotView{};
         resetView();
