@@ -4,14 +4,16 @@
 // number; a run without parentheses by a function pass and then the
 // operator passes, in the order ^ / * - +, each folding left to right.
 // evaluateFormula does all of it in one sweep of the token list with a
-// stack of waiting operators (see operatorPasses), which brings the same
+// stack of waiting operators (see compileSweep), which brings the same
 // operands together as separate passes would: each group is a barrier on
 // the stack until its ")", and each function is applied as soon as its
-// argument is complete.  Only the functions can write (their "TLOSS error"
-// lines); the sweep keeps them and writes them at the end in the order of
-// the passes, group by group in the order of their ")", within a run in
-// the order of the function pass.  A line that is not a formula is read
-// again in the passes' own order, so that its lines stop where they stop.
+// argument is complete.  The sweep depends on the codes alone, so it is
+// made once into a program of steps, and each sample runs that program.
+// Only the functions can write (their "TLOSS error" lines); a sample keeps
+// them and writes them at its end in the order of the passes, group by
+// group in the order of their ")", within a run in the order of the
+// function pass.  A line that is not a formula is read again in the
+// passes' own order, so that its lines stop where they stop.
 // evaluateRun reduces its run by the function pass and then the sweep.
 //
 // Lines that are not an alternation of operands and operators:
@@ -28,7 +30,7 @@
 #include "mathops.h"
 
 #include <array>
-#include <type_traits>
+#include <cstring>
 #include <utility>
 
 Run workRun;
@@ -42,7 +44,7 @@ constexpr uint8_t operand = tokenNumber;        // a variable becomes a number w
 bool isFunction(uint8_t c) { return c >= tokenCos && c <= tokenSqr; }
 bool isSign(uint8_t c) { return c == tokenPlus || c == tokenMinus; }
 
-double applyFunction(uint8_t code, double a, bool& bad)
+[[gnu::always_inline]] inline double applyFunction(uint8_t code, double a, bool& bad)
 {
     switch (code) {
     case tokenCos: return cosine(a, bad);
@@ -161,6 +163,11 @@ struct Losses {
 // any other function takes the operand completed right after it.
 // A waiting entry is its pass's rank times 16, plus a function code, so
 // that the rank is a plain comparison.
+//
+// Which operations meet which operands depends on the codes alone, so the
+// sweep is made once per token list into a program of steps (compileSweep)
+// and each sample runs the program (runProgram): the same operations on
+// the same operands in the same order, without re-reading the codes.
 constexpr uint8_t stackBottom = 0x00;   // rank 0: never folded
 constexpr uint8_t sideBySide = 0x10;
 constexpr uint8_t waitingPlus = 0x20;
@@ -184,74 +191,108 @@ constexpr std::array<uint8_t, 256> waitingEntry = [] {
     return t;
 }();
 
-// The waiting operators and the operands of one sweep.  The tops are
-// pointers past the last entry, locals of the sweep, so that they stay in
-// registers (a store of a waiting byte could otherwise alias a counter).
-struct Stacks {
-    double values[FORMULA_LIMIT + 1];
-    uint8_t waiting[2 * FORMULA_LIMIT + 1];   // "(" after an operand waits twice
-    uint8_t position[2 * FORMULA_LIMIT + 1];  // of a waiting function's name
+// A step works on the top of the value stack.  A function's step is its
+// token code, its argument the position of its name (for its TLOSS line).
+// A binary operator takes its right operand from the stack, or straight
+// from x or a token's value (the argument) when that was pushed last.
+enum StepCode : uint8_t {
+    stepEnd = 8, stepX, stepValue, stepNegate, stepKeepLeft,
+    stepPower = 16, stepDivide = 19, stepTimes = 22, stepMinus = 25, stepPlus = 28,
+};
+constexpr uint8_t fromStack = 0, fromX = 1, fromValue = 2;   // added to a binary step
+
+struct Step {
+    uint8_t code;
+    uint8_t argument;
 };
 
-// Folds the waiting entries of rank at least that of `entry` into the values.
-template <bool withFunctions, class Fault>
-[[gnu::always_inline]] inline void foldDownTo(uint8_t entry, Stacks& s, double*& vt, uint8_t*& wt, Losses& losses, Fault& bad)
+struct Program {
+    Step steps[2 * FORMULA_LIMIT + 2];   // an operand, operator, sign or function each, side by side, the end
+};
+
+// Emits the steps of a sweep, counting the operands on the stack so that a
+// step never takes more than is there.
+struct Emitter {
+    Program& program;
+    int length = 0;
+    int operands = 0;
+    bool sound = true;
+
+    void push(uint8_t code, uint8_t argument)
+    {
+        program.steps[length++] = {code, argument};
+        ++operands;
+    }
+    void unary(uint8_t code, uint8_t argument)
+    {
+        sound &= operands >= 1;
+        program.steps[length++] = {code, argument};
+    }
+    void binary(uint8_t code)
+    {
+        sound &= operands >= 2;
+        --operands;
+        Step& last = program.steps[length - 1];
+        if (last.code == stepX) last.code = uint8_t(code + fromX);
+        else if (last.code == stepValue) last.code = uint8_t(code + fromValue);
+        else program.steps[length++] = {uint8_t(code + fromStack), 0};
+    }
+};
+
+// The steps of folding the waiting entries of rank at least that of `entry`.
+template <bool withFunctions>
+void foldDownTo(uint8_t entry, const uint8_t* waiting, const uint8_t* position, int& top, Emitter& e)
 {
     const uint8_t least = entry & 0xF0;
-    for (uint8_t op; (op = wt[-1]) >= least;) {
-        --wt;
-        double& b = vt[-1];
+    for (uint8_t op; (op = waiting[top - 1]) >= least;) {
+        --top;
         // A negation or a function has only its one operand below it.
-        if constexpr (withFunctions) {
-            if (op & 7) {
-                b = applyKeepingLoss(op & 7, b, s.position[wt - s.waiting], losses, bad);
-                continue;
-            }
-        }
-        if (op == negation) {
-            b = -b;
+        if (withFunctions && (op & 7)) {
+            e.unary(op & 7, position[top]);
             continue;
         }
-        double& a = vt[-2];
         switch (op) {
-        case waitingPower: a = power(a, b, bad); break;
-        case waitingDivide: a = divide(a, b, bad); break;
-        case waitingTimes: a = times(a, b, bad); break;
-        case waitingMinus: a = minus(a, b, bad); break;
-        case waitingPlus: a = plus(a, b, bad); break;
-        default: break;   // side by side: the left one stays
+        case negation: e.unary(stepNegate, 0); break;
+        case waitingPower: e.binary(stepPower); break;
+        case waitingDivide: e.binary(stepDivide); break;
+        case waitingTimes: e.binary(stepTimes); break;
+        case waitingMinus: e.binary(stepMinus); break;
+        case waitingPlus: e.binary(stepPlus); break;
+        default:   // side by side: the left one stays
+            e.sound &= e.operands >= 2;
+            --e.operands;
+            e.program.steps[e.length++] = {stepKeepLeft, 0};
+            break;
         }
-        --vt;
     }
 }
 
-// Applies the functions waiting for the operand just completed.
-[[gnu::always_inline]] inline void operandComplete(Stacks& s, double* vt, uint8_t*& wt, Losses& losses, bool& bad)
+// The steps of the functions waiting for the operand just completed.
+void operandComplete(const uint8_t* waiting, const uint8_t* position, int& top, Emitter& e)
 {
-    for (uint8_t op; (op = wt[-1]) >= functionOnOperand;) {
-        --wt;
-        vt[-1] = applyKeepingLoss(op & 7, vt[-1], s.position[wt - s.waiting], losses, bad);
+    for (uint8_t op; (op = waiting[top - 1]) >= functionOnOperand;) {
+        --top;
+        e.unary(op & 7, position[top]);
     }
 }
 
-// Reduces a run, the variable taking the value x; false when it is not a
-// formula (an operator without an operand on a side it needs, nothing, an
-// empty group or a ")" before its "(").  A group waits as a barrier that
-// only its ")" removes, so it is reduced to one operand exactly as if it
-// had been reduced first.  Only the sweep with functions looks for them.
-// Each round reads what stands before an operand, the operand, and what
-// follows it up to the next operator.  n is at least 1.
-// Inlined: the per-sample loop is short and its calls would dominate.
+// The program of a run's sweep, the variable pushing x and a number its
+// value; false when the run is not a formula (an operator without an
+// operand on a side it needs, nothing, an empty group or a ")" before its
+// "(").  A group waits as a barrier that only its ")" removes, so it is
+// reduced to one operand exactly as if it had been reduced first.  Only
+// the sweep with functions looks for them.  Each round reads what stands
+// before an operand, the operand, and what follows it up to the next
+// operator.
 template <bool withFunctions>
-[[gnu::always_inline]] inline bool operatorPasses(const uint8_t* c, const double* v, int n, double x, double& result, bool& faultSeen, Losses& losses)
+bool compileSweep(const uint8_t* c, int n, Program& program)
 {
-    // A local, so that it stays in a register; without functions nothing
-    // is called but pow, and the probe needs neither branch nor constant.
-    std::conditional_t<withFunctions, bool, FaultProbe> bad{};
-    Stacks s;
-    s.waiting[0] = stackBottom;
-    double* vt = s.values;
-    uint8_t* wt = s.waiting + 1;
+    if (n <= 0) return false;
+    uint8_t waiting[2 * FORMULA_LIMIT + 1];   // "(" after an operand waits twice
+    uint8_t position[2 * FORMULA_LIMIT + 1];  // of a waiting function's name
+    Emitter e{program};
+    waiting[0] = stackBottom;
+    int top = 1;
     int depth = 0;
     int i = 0;
     for (;;) {
@@ -259,44 +300,96 @@ template <bool withFunctions>
         uint8_t code;
         while ((code = c[i]) != operand && code != tokenVariable) {
             if (code == tokenOpen) {
-                *wt++ = stackBottom;
+                waiting[top++] = stackBottom;
                 ++depth;
             } else if (withFunctions && isFunction(code)) {
-                s.position[wt - s.waiting] = uint8_t(i);
-                *wt++ = (i + 1 < n && isSign(c[i + 1]) ? functionOnChain : functionOnOperand) | code;
+                position[top] = uint8_t(i);
+                waiting[top++] = (i + 1 < n && isSign(c[i + 1]) ? functionOnChain : functionOnOperand) | code;
             } else if (code == tokenMinus) {
-                *wt++ = negation;
+                waiting[top++] = negation;
             } else if (code != tokenPlus) {   // a unary plus changes nothing
                 return false;
             }
             if (++i == n) return false;
         }
-        *vt++ = code == tokenVariable ? x : v[i];
-        if constexpr (withFunctions) operandComplete(s, vt, wt, losses, bad);
+        if (code == tokenVariable) e.push(stepX, 0);
+        else e.push(stepValue, uint8_t(i));
+        if (withFunctions) operandComplete(waiting, position, top, e);
         // Closing parentheses, then an operator or what stands beside.
         while (++i < n && (code = c[i]) == tokenClose) {
             if (depth == 0) return false;
-            foldDownTo<withFunctions>(foldAll, s, vt, wt, losses, bad);
-            --wt;
+            foldDownTo<withFunctions>(foldAll, waiting, position, top, e);
+            --top;
             --depth;
-            if constexpr (withFunctions) operandComplete(s, vt, wt, losses, bad);
+            if (withFunctions) operandComplete(waiting, position, top, e);
         }
         if (i == n) break;
         const uint8_t entry = waitingEntry[code];
         if (entry != 0) {   // a binary operator
-            foldDownTo<withFunctions>(entry, s, vt, wt, losses, bad);
-            *wt++ = entry;
+            foldDownTo<withFunctions>(entry, waiting, position, top, e);
+            waiting[top++] = entry;
             if (++i == n) return false;
         } else {   // 2x, 2(3), 2sin x: what starts here stands beside
-            foldDownTo<withFunctions>(foldAll, s, vt, wt, losses, bad);
-            *wt++ = sideBySide;
+            foldDownTo<withFunctions>(foldAll, waiting, position, top, e);
+            waiting[top++] = sideBySide;
         }
     }
     if (depth != 0) return false;
-    foldDownTo<withFunctions>(foldAll, s, vt, wt, losses, bad);
-    result = s.values[0];
-    faultSeen |= any(bad);
-    return true;
+    foldDownTo<withFunctions>(foldAll, waiting, position, top, e);
+    program.steps[e.length] = {stepEnd, 0};
+    return e.sound && e.operands == 1;
+}
+
+// Runs a program with x and the values of its run; returns the one value
+// left.  The top of the stack stays in a register.  Each step jumps to the
+// next by its own indirect jump (GNU labels as values): with one shared
+// jump, as a switch in a loop makes, the processor mispredicts the next
+// step of a long formula so often that this costs more than its arithmetic.
+// `fault` is set when the sample faults.
+double runProgram(const Step* s, const double* values, double x, bool& fault, Losses& losses)
+{
+    FaultProbe probe;
+    static void* const next[32] = {
+        &&end, &&cosine, &&sine, &&tangent, &&cotangent, &&exponential, &&logarithm, &&root,
+        &&end, &&pushX, &&pushValue, &&negate, &&keepLeft, &&end, &&end, &&end,
+        &&powerStack, &&powerX, &&powerValue, &&divideStack, &&divideX, &&divideValue,
+        &&timesStack, &&timesX, &&timesValue, &&minusStack, &&minusX, &&minusValue,
+        &&plusStack, &&plusX, &&plusValue, &&end,
+    };
+    double stack[FORMULA_LIMIT + 2];   // the first push stores the empty top
+    double* below = stack;
+    double top = 0.0;
+#define NEXT goto *next[(++s)->code & 31]
+#define BINARY_STEPS(name, operation)                                               \
+    name##Stack: top = operation(*--below, top, probe); NEXT;                       \
+    name##X: top = operation(top, x, probe); NEXT;                                  \
+    name##Value: top = operation(top, values[s->argument], probe); NEXT;
+#define FUNCTION_STEP(label, code) \
+    label: top = applyKeepingLoss(code, top, s->argument, losses, probe.flag); NEXT;
+
+    goto *next[s->code & 31];
+pushX: *below++ = top; top = x; NEXT;
+pushValue: *below++ = top; top = values[s->argument]; NEXT;
+negate: top = -top; NEXT;
+keepLeft: top = *--below; NEXT;
+BINARY_STEPS(power, power)
+BINARY_STEPS(divide, divide)
+BINARY_STEPS(times, times)
+BINARY_STEPS(minus, minus)
+BINARY_STEPS(plus, plus)
+FUNCTION_STEP(cosine, tokenCos)
+FUNCTION_STEP(sine, tokenSin)
+FUNCTION_STEP(tangent, tokenTan)
+FUNCTION_STEP(cotangent, tokenCtg)
+FUNCTION_STEP(exponential, tokenExp)
+FUNCTION_STEP(logarithm, tokenLog)
+FUNCTION_STEP(root, tokenSqr)
+end:
+    fault = any(probe);
+    return top;
+#undef FUNCTION_STEP
+#undef BINARY_STEPS
+#undef NEXT
 }
 
 // Reduces a run without parentheses: the function pass, then the operator
@@ -308,8 +401,48 @@ template <bool withFunctions>
         return true;
     }
     if (hasFunction) n = functionPass(c, v, n, bad);
+    Program program;
+    if (n <= 0 || !compileSweep<false>(c, n, program)) return false;
     Losses none;   // a run without functions has no line to keep
-    return n > 0 && operatorPasses<false>(c, v, n, 0.0, result, bad, none);
+    bool fault;
+    result = runProgram(program.steps, v, 0.0, fault, none);
+    bad |= fault;
+    return true;
+}
+
+// The program of the token list, made again only when its codes change:
+// the values are read from the list at each sample.
+struct CompiledFormula {
+    uint8_t codes[FORMULA_LIMIT];
+    int count = -1;           // never a token list's: nothing compiled yet
+    bool hasFunction = false;
+    bool isFormula = false;   // false: the line is read the slow way
+    Program program;
+};
+CompiledFormula compiled;
+
+[[gnu::noinline]] void compileTokenList(int count)
+{
+    std::memcpy(compiled.codes, tokenList.codes, sizeof compiled.codes);
+    compiled.count = count;
+    compiled.hasFunction = tokenList.hasFunction;
+    compiled.isFormula = tokenList.hasFunction ? compileSweep<true>(tokenList.codes, count, compiled.program)
+                                               : compileSweep<false>(tokenList.codes, count, compiled.program);
+}
+
+const CompiledFormula& compiledTokenList(int count)
+{
+    // Word by word: a call of memcmp would cost as much as a short formula.
+    uint64_t differ = 0;
+    for (size_t k = 0; k + 8 <= sizeof compiled.codes; k += 8) {
+        uint64_t a, b;
+        std::memcpy(&a, compiled.codes + k, 8);
+        std::memcpy(&b, tokenList.codes + k, 8);
+        differ |= a ^ b;
+    }
+    for (size_t k = sizeof compiled.codes / 8 * 8; k < sizeof compiled.codes; ++k) differ |= compiled.codes[k] ^ tokenList.codes[k];
+    if (differ != 0 || compiled.count != count || compiled.hasFunction != tokenList.hasFunction) compileTokenList(count);
+    return compiled;
 }
 
 double faulted()
@@ -394,24 +527,20 @@ int reductionOf(int position, int count)
 
 } // namespace
 
-// One sweep of the token list, each group folded as it closes and each
-// function applied as its argument completes.  Returns -f(x).
+// The token list's program run with x; a line that is not a formula is a
+// fault, or read the slow way when it has functions (their lines).
+// Returns -f(x).
 double evaluateFormula(double x)
 {
     const int count = tokenList.lastIndex < FORMULA_LIMIT ? tokenList.lastIndex + 1 : FORMULA_LIMIT;
-    double result;
-    bool bad = false;
-    if (!tokenList.hasFunction) {   // nothing to see but the value and the fault
-        Losses none;
-        if (count <= 0 || !operatorPasses<false>(tokenList.codes, tokenList.values, count, x, result, bad, none)) return faulted();
-    } else {
-        Losses losses;
-        losses.count = 0;
-        if (!operatorPasses<true>(tokenList.codes, tokenList.values, count, x, result, bad, losses))
-            return evaluateInPassOrder(x);
-        if (losses.count != 0) writeLosses(losses, count);
-    }
-    if (bad) mathFault = 1;
+    const CompiledFormula& f = compiledTokenList(count);
+    if (!f.isFormula) return f.hasFunction ? evaluateInPassOrder(x) : faulted();
+    Losses losses;
+    losses.count = 0;
+    bool fault;
+    const double result = runProgram(f.program.steps, tokenList.values, x, fault, losses);
+    if (losses.count != 0) writeLosses(losses, count);
+    if (fault) mathFault = 1;
     return -result;
 }
 

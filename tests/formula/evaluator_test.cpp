@@ -118,6 +118,24 @@ TEST(Evaluator, EquivalentReadings)
     }
 }
 
+// Each new line is evaluated as itself, also when it has the codes of the
+// line before and differs only in its numbers, or in one code.
+TEST(Evaluator, EachNewLineIsEvaluatedAsItself)
+{
+    const struct { const char* formula; bool fault; double f; } sequence[] = {
+        {"x+1", false, 3}, {"x+2", false, 4}, {"x-2", false, 0}, {"x/0.5", false, 4},
+        {"x/0", true, 0}, {"x/4", false, 0.5}, {"x/4+", true, 0}, {"sin(x)*0+7", false, 7},
+        {"sin(x)*0+", true, 0}, {"x*0+7", false, 7},
+    };
+    for (const auto& s : sequence) {
+        const Value r = evaluate(s.formula, 2);
+        EXPECT_EQ(r.fault, s.fault) << s.formula;
+        if (!s.fault) {
+            EXPECT_EQ(r.value, -s.f) << s.formula;
+        }
+    }
+}
+
 TEST(Evaluator, EvaluateRunReducesTheWorkRunInPlace)
 {
     const uint8_t codes[] = {tokenNumber, tokenPlus, tokenVariable, tokenTimes, tokenNumber, tokenNumber};
