@@ -230,12 +230,21 @@ struct Emitter {
     }
     void binary(uint8_t code)
     {
-        sound &= operands >= 2;
+        if (operands < 2) {   // never in a sweep; the program is not run
+            sound = false;
+            return;
+        }
         --operands;
         Step& last = program.steps[length - 1];
         if (last.code == stepX) last.code = uint8_t(code + fromX);
         else if (last.code == stepValue) last.code = uint8_t(code + fromValue);
         else program.steps[length++] = {uint8_t(code + fromStack), 0};
+    }
+    void keepLeft()
+    {
+        sound &= operands >= 2;
+        --operands;
+        program.steps[length++] = {stepKeepLeft, 0};
     }
 };
 
@@ -258,11 +267,7 @@ void foldDownTo(uint8_t entry, const uint8_t* waiting, const uint8_t* position, 
         case waitingTimes: e.binary(stepTimes); break;
         case waitingMinus: e.binary(stepMinus); break;
         case waitingPlus: e.binary(stepPlus); break;
-        default:   // side by side: the left one stays
-            e.sound &= e.operands >= 2;
-            --e.operands;
-            e.program.steps[e.length++] = {stepKeepLeft, 0};
-            break;
+        default: e.keepLeft(); break;   // side by side: the left one stays
         }
     }
 }
