@@ -19,7 +19,7 @@
 //    scroll the screen up one text row at the bottom.  Characters are code
 //    page 437.
 //  - Keys: readKey gives one code at a time; an extended key is 0 followed
-//    by its PC scan code (72 up, 75 left, 77 right, 80 down, 59.. F1..).
+//    by its PC scan code.  keycodes.h names the codes.
 //  - Mouse: readMouseState copies the pointer position (screen pixels,
 //    confined to setMouseRanges, bounds inclusive) and the button bit mask
 //    (bit 0 left, 1 right, 2 middle) into mouseX, mouseY, mouseButtons.

@@ -9,6 +9,7 @@
 #include "screen.h"
 #include "window.h"
 #include "headless.h"
+#include "keycodes.h"
 
 #include <chrono>
 #include <cstdio>
@@ -71,7 +72,7 @@ void drawFrame()
 bool escPressed()
 {
     while (keyWaiting())
-        if (readKey() == 27) return true;
+        if (readKey() == keyEscape) return true;
     return false;
 }
 
@@ -157,7 +158,7 @@ int frame(const char* path, int mode)
             const int k = readKey();
             std::printf("key %d\n", k);
             std::fflush(stdout);
-            if (k == 27) break;
+            if (k == keyEscape) break;
         }
         readMouseState();
         if (mouseX != lastX || mouseY != lastY || mouseButtons != lastButtons) {

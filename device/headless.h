@@ -13,6 +13,8 @@
 // Headless never calls exit() and never waits.
 #pragma once
 
+#include "keycodes.h"   // the codes a script's key steps carry
+
 #include <string>
 #include <vector>
 

@@ -24,9 +24,10 @@ struct KeyTranslation {
     int codes[2];
 };
 
-// A key press (SDL_Keycode, SDL_Keymod): Enter 13, Esc 27, Backspace 8,
-// Tab 9, Ctrl+letter 1..26, keypad + and - 43 and 45, extended keys 0 then
-// the PC scan code.  Printable keys give none: they come as text.
+// A key press (SDL_Keycode, SDL_Keymod) as the codes of keycodes.h: Enter,
+// Esc, Backspace, Tab, Ctrl+letter 1..26, keypad + and -, extended keys
+// keyExtended then the scan code.  Printable keys give none: they come as
+// text.
 KeyTranslation translateKey(int32_t keycode, uint16_t mods);
 
 // Text input (UTF-8): one code per character, ASCII as itself, others

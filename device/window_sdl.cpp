@@ -4,6 +4,7 @@
 #include "backend.h"
 #include "cp437.h"
 #include "device.h"
+#include "keycodes.h"
 #include "pngfile.h"
 #include "screen.h"
 
@@ -18,47 +19,43 @@
 
 // ---- translation of host input: pure, testable without a window ----
 
+namespace {
+
+// The host keys with a fixed code of their own.  Keypad entries marked
+// padSecond are the keypad's second meaning, taken only with Num Lock off
+// (with it on they come as text).
+struct HostKey { int32_t keycode; int code; bool extended; bool padSecond; };
+constexpr HostKey hostKeys[] = {
+    {SDLK_ESCAPE, keyEscape, false, false},       {SDLK_BACKSPACE, keyBackspace, false, false},
+    {SDLK_UP, scanUp, true, false},               {SDLK_DOWN, scanDown, true, false},
+    {SDLK_LEFT, scanLeft, true, false},           {SDLK_RIGHT, scanRight, true, false},
+    {SDLK_HOME, scanHome, true, false},           {SDLK_END, scanEnd, true, false},
+    {SDLK_PAGEUP, scanPageUp, true, false},       {SDLK_PAGEDOWN, scanPageDown, true, false},
+    {SDLK_INSERT, scanInsert, true, false},       {SDLK_DELETE, scanDelete, true, false},
+    {SDLK_F11, scanF11, true, false},             {SDLK_F12, scanF12, true, false},
+    {SDLK_KP_PLUS, keyPlus, false, false},        {SDLK_KP_MINUS, keyMinus, false, false},
+    {SDLK_KP_8, scanUp, true, true},              {SDLK_KP_2, scanDown, true, true},
+    {SDLK_KP_4, scanLeft, true, true},            {SDLK_KP_6, scanRight, true, true},
+    {SDLK_KP_7, scanHome, true, true},            {SDLK_KP_1, scanEnd, true, true},
+    {SDLK_KP_9, scanPageUp, true, true},          {SDLK_KP_3, scanPageDown, true, true},
+    {SDLK_KP_0, scanInsert, true, true},          {SDLK_KP_PERIOD, scanDelete, true, true},
+};
+
+} // namespace
+
 KeyTranslation translateKey(int32_t keycode, uint16_t mods)
 {
     auto one = [](int c) { return KeyTranslation{KeyTranslation::keys, 1, {c, 0}}; };
-    auto ext = [](int scan) { return KeyTranslation{KeyTranslation::keys, 2, {0, scan}}; };
+    auto ext = [](int scan) { return KeyTranslation{KeyTranslation::keys, 2, {keyExtended, scan}}; };
     const bool alt = mods & KMOD_ALT, ctrl = mods & KMOD_CTRL, shift = mods & KMOD_SHIFT;
     const bool numLock = mods & KMOD_NUM;
-    switch (keycode) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-        return alt ? KeyTranslation{KeyTranslation::toggleFullScreen, 0, {0, 0}} : one(13);
-    case SDLK_PRINTSCREEN: return {KeyTranslation::saveScreen, 0, {0, 0}};
-    case SDLK_ESCAPE: return one(27);
-    case SDLK_BACKSPACE: return one(8);
-    case SDLK_TAB: return shift ? ext(15) : one(9);
-    case SDLK_UP: return ext(72);
-    case SDLK_DOWN: return ext(80);
-    case SDLK_LEFT: return ext(75);
-    case SDLK_RIGHT: return ext(77);
-    case SDLK_HOME: return ext(71);
-    case SDLK_END: return ext(79);
-    case SDLK_PAGEUP: return ext(73);
-    case SDLK_PAGEDOWN: return ext(81);
-    case SDLK_INSERT: return ext(82);
-    case SDLK_DELETE: return ext(83);
-    case SDLK_F11: return ext(133);
-    case SDLK_F12: return ext(134);
-    case SDLK_KP_PLUS: return one('+');
-    case SDLK_KP_MINUS: return one('-');
-    default: break;
-    }
-    if (keycode >= SDLK_F1 && keycode <= SDLK_F10) return ext(59 + (keycode - SDLK_F1));
-    if (!numLock) {
-        // The keypad's second meaning, as on a PC with Num Lock off.
-        struct Pad { int32_t key; int scan; };
-        constexpr Pad pad[] = {
-            {SDLK_KP_8, 72}, {SDLK_KP_2, 80}, {SDLK_KP_4, 75}, {SDLK_KP_6, 77}, {SDLK_KP_7, 71},
-            {SDLK_KP_1, 79}, {SDLK_KP_9, 73}, {SDLK_KP_3, 81}, {SDLK_KP_0, 82}, {SDLK_KP_PERIOD, 83},
-        };
-        for (const Pad& p : pad)
-            if (p.key == keycode) return ext(p.scan);
-    }
+    if (keycode == SDLK_RETURN || keycode == SDLK_KP_ENTER)
+        return alt ? KeyTranslation{KeyTranslation::toggleFullScreen, 0, {0, 0}} : one(keyEnter);
+    if (keycode == SDLK_PRINTSCREEN) return {KeyTranslation::saveScreen, 0, {0, 0}};
+    if (keycode == SDLK_TAB) return shift ? ext(scanShiftTab) : one(keyTab);
+    for (const HostKey& k : hostKeys)
+        if (k.keycode == keycode && !(k.padSecond && numLock)) return k.extended ? ext(k.code) : one(k.code);
+    if (keycode >= SDLK_F1 && keycode <= SDLK_F10) return ext(scanF1 + (keycode - SDLK_F1));
     if (ctrl && !alt && keycode >= SDLK_a && keycode <= SDLK_z) return one(int(keycode - SDLK_a) + 1);
     return {KeyTranslation::none, 0, {0, 0}};
 }

@@ -1,6 +1,7 @@
 // entry.cpp - the formula entry line: blanking, echo, Backspace, Enter.
 #include "formula.h"
 #include "device.h"
+#include "keycodes.h"
 
 #ifndef FORMULA_LIMIT
 #error "FORMULA_LIMIT is set by the formula library's build"
@@ -21,7 +22,6 @@ constexpr char pictureBlank[] = "                               ";  // 31 spaces
 static_assert(sizeof panelBlank == 32 && sizeof pictureBlank == 32);
 
 constexpr int blankColumn = 3;
-constexpr int keyBackspace = 8, keyEnter = 13;
 
 } // namespace
 

@@ -30,8 +30,8 @@ int typeAndDraw(int, char**) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > static_cast<size_t>(formulaLimit)) size = formulaLimit;
     Script script;
-    for (size_t i = 0; i < size; i++) script.key(data[i] == 13 ? ' ' : data[i]);
-    script.key(13);
+    for (size_t i = 0; i < size; i++) script.key(data[i] == keyEnter ? ' ' : data[i]);
+    script.key(keyEnter);
     accepted = false;
     runHeadless(typeAndDraw, script);
 

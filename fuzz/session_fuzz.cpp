@@ -14,7 +14,8 @@
 namespace {
 
 constexpr size_t maxSteps = 400;
-constexpr int scanCodes[] = {72, 75, 77, 80, 59, 71, 79, 73, 81, 82, 83};
+constexpr int scanCodes[] = {scanUp, scanLeft, scanRight, scanDown, scanF1, scanHome,
+                             scanEnd, scanPageUp, scanPageDown, scanInsert, scanDelete};
 
 // A step from three bytes: a key, an extended key, a mouse move or a pause.
 void addStep(Script& script, uint8_t kind, uint8_t a, uint8_t b) {
@@ -44,14 +45,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     bool picture = data[0] & 1;
-    // The first bytes up to a 13 are the first formula; the rest are steps.
+    // The first bytes up to an Enter are the first formula; the rest are steps.
     Script script;
     size_t i = 1;
-    for (; i < size && data[i] != 13 && i < 40; i++) script.key(data[i]);
-    script.key(13);
+    for (; i < size && data[i] != keyEnter && i < 40; i++) script.key(data[i]);
+    script.key(keyEnter);
     for (i++; i + 2 < size && script.steps.size() < maxSteps; i += 3)
         addStep(script, data[i], data[i + 1], data[i + 2]);
-    script.key(27);
+    script.key(keyEscape);
     runHeadless(picture ? pictureMain : panelMain, script);
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "device.h"
 #include "formula.h"
+#include "keycodes.h"
 #include "plotview.h"
 
 unsigned char* knobImage;
@@ -25,9 +26,6 @@ constexpr int trackTop = 225, trackBottom = 350;
 struct Box { int x1, y1, x2, y2; };
 constexpr Box exitButton = {520, 444, 610, 464};
 constexpr Box newButton = {520, 412, 610, 432};
-
-constexpr int keyEnter = 13, keyEsc = 27, keyPlus = 43, keyMinus = 45;
-constexpr int scanUp = 72, scanLeft = 75, scanRight = 77, scanDown = 80;
 
 enum class Next { exitTest, newFormula, shutdown };
 
@@ -104,7 +102,7 @@ void readKeyPass(bool& keepPolling, Next& next) {
     lastKey = int16_t(readKey());
     keepPolling = false;
     switch (lastKey) {
-    case 0:
+    case keyExtended:
         switch (readKey()) {
         case scanUp: panView(0, +1); break;
         case scanLeft: panView(+1, 0); break;
@@ -240,7 +238,7 @@ int panelMain(int argc, char** argv) {
     for (;;) {
         readNewFormula();
         for (;;) {
-            if (lastKey == keyEsc) return shutdown();
+            if (lastKey == keyEscape) return shutdown();
             redrawPlot(panelLayout);
             Next next = pollPasses();
             if (next == Next::shutdown) return shutdown();

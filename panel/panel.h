@@ -21,7 +21,8 @@ extern unsigned char* knobImage;
 extern unsigned char* knobBackImage;
 // Screen row of the knob's top edge; its left edge is always column 555.
 extern int16_t sliderKnobY;
-// Last code read by a poll pass (0 for an extended key); 27 ends the run.
+// Last code read by a poll pass (keyExtended for an extended key);
+// keyEscape ends the run.
 extern int16_t lastKey;
 
 // White top and left, black right and bottom, two pixels; leaves colour 0.

@@ -3,6 +3,7 @@
 
 #include "device.h"
 #include "formula.h"
+#include "keycodes.h"
 #include "picture.h"
 #include "plotview.h"
 
@@ -23,11 +24,6 @@ const LayoutProfile pictureLayout = {
 
 namespace {
 
-constexpr int keyEnter = 13;
-constexpr int keyEscape = 27;
-constexpr int keyPlus = 43;
-constexpr int keyMinus = 45;
-constexpr int scanUp = 72, scanLeft = 75, scanRight = 77, scanDown = 80;
 constexpr int edgeBand = 10;
 constexpr int noKey = -1;          // anything but Esc: the first formula is drawn
 
@@ -81,7 +77,7 @@ Next pollPass(int16_t& lastKey, bool& keepPolling) {
     if (keyWaiting()) {
         lastKey = static_cast<int16_t>(readKey());
         switch (lastKey) {
-        case 0:
+        case keyExtended:
             switch (readKey()) {
             case scanUp: panView(0, 1); break;
             case scanLeft: panView(1, 0); break;

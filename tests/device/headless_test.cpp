@@ -24,7 +24,7 @@ int keyProgram(int argc, char** argv)
     keysSeen.push_back(argv[argc - 1][0]);
     for (;;) {
         const int k = readKey();
-        if (k == 27) break;
+        if (k == keyEscape) break;
         keysSeen.push_back(k);
         setPixel(int(keysSeen.size()), 0);
     }
@@ -58,10 +58,10 @@ int dragProgram(int, char**)
 TEST(Headless, AProgramThatReturnsGivesItsStatus)
 {
     const char* argv[] = {"prog", "x"};
-    const HeadlessRun r = runHeadless(keyProgram, Script{}.type("ab").extended(72).key(27), 2, argv);
+    const HeadlessRun r = runHeadless(keyProgram, Script{}.type("ab").extended(scanUp).key(keyEscape), 2, argv);
     EXPECT_FALSE(r.endedByScript);
     EXPECT_EQ(r.status, 7);
-    EXPECT_EQ(keysSeen, (std::vector<int>{2, 'x', 'a', 'b', 0, 72}));
+    EXPECT_EQ(keysSeen, (std::vector<int>{2, 'x', 'a', 'b', keyExtended, scanUp}));
     EXPECT_GE(r.presents, 1);
     EXPECT_FALSE(graphicsActive());
 }
@@ -99,7 +99,7 @@ TEST(Headless, EachRunStartsFromAFreshDevice)
 {
     runHeadless(dragProgram, Script{}.mouse(5, 5, 0));
     EXPECT_EQ(mouseX, 5);
-    runHeadless(keyProgram, Script{}.key(27));
+    runHeadless(keyProgram, Script{}.key(keyEscape));
     EXPECT_EQ(mouseX, 0);
     EXPECT_EQ(pointer.counter, -1);
 }

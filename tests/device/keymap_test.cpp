@@ -16,6 +16,7 @@ std::vector<int> codesOf(int32_t key, uint16_t mods = KMOD_NONE)
     return std::vector<int>(t.codes, t.codes + t.count);
 }
 
+// The PC values themselves, not keycodes.h's names: a wrong name shows here.
 TEST(Keymap, HostKeysGiveThePcCodes)
 {
     struct Case { int32_t key; uint16_t mods; std::vector<int> codes; };

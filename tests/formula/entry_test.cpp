@@ -61,24 +61,24 @@ protected:
 
 TEST_F(EntryLine, PanelPromptAndEchoKeepTheCaseTyped)
 {
-    EXPECT_EQ(typeLine(Script().type("Sin(X)").key(13)), "Sin(X)");
+    EXPECT_EQ(typeLine(Script().type("Sin(X)").key(keyEnter)), "Sin(X)");
     EXPECT_EQ(rowText(29, 1, 12), "##y=Sin(X)  ");
     EXPECT_EQ(rowText(29, 33, 35), " ##");   // the blanking stops at column 33
 }
 
 TEST_F(EntryLine, PictureBlanksItsFieldAndEchoesFromColumnThree)
 {
-    EXPECT_EQ(typeLine(Script().type("x^2").key(13), pictureEntryLine), "x^2");
+    EXPECT_EQ(typeLine(Script().type("x^2").key(keyEnter), pictureEntryLine), "x^2");
     EXPECT_EQ(rowText(2, 1, 7), "##x^2  ");
     EXPECT_EQ(rowText(2, 33, 35), " ##");
 }
 
 TEST_F(EntryLine, EmptyLineAndBackspaceAtTheStart)
 {
-    EXPECT_EQ(typeLine(Script().key(13)), "");
-    EXPECT_EQ(typeLine(Script().key(8).key(8).type("ab").key(8).type("c").key(13)), "ac");
+    EXPECT_EQ(typeLine(Script().key(keyEnter)), "");
+    EXPECT_EQ(typeLine(Script().key(keyBackspace).key(keyBackspace).type("ab").key(keyBackspace).type("c").key(keyEnter)), "ac");
     EXPECT_EQ(rowText(29, 5, 7), "ac ");
-    EXPECT_EQ(typeLine(Script().type("abc").key(8).key(8).key(8).key(8).key(13)), "");
+    EXPECT_EQ(typeLine(Script().type("abc").key(keyBackspace).key(keyBackspace).key(keyBackspace).key(keyBackspace).key(keyEnter)), "");
     EXPECT_EQ(rowText(29, 3, 8), "y=    ");
 }
 
@@ -87,9 +87,9 @@ TEST_F(EntryLine, OnlyPrintableCodesAreTaken)
     Script s;
     s.type("1");
     for (int code = 1; code < 32; ++code)
-        if (code != 8 && code != 13) s.key(code);
+        if (code != keyBackspace && code != keyEnter) s.key(code);
     for (int code = 128; code < 256; ++code) s.key(code);
-    s.key(127).extended(72).extended(75).extended(77).extended(80).extended(59).key(13);
+    s.key(127).extended(scanUp).extended(scanLeft).extended(scanRight).extended(scanDown).extended(scanF1).key(keyEnter);
     EXPECT_EQ(typeLine(s), "1\x7fHKMP;");
     EXPECT_EQ(rowText(29, 7, 11), "HKMP;");   // code 127 has no glyph to compare
 }
@@ -97,14 +97,14 @@ TEST_F(EntryLine, OnlyPrintableCodesAreTaken)
 TEST_F(EntryLine, TheLimitStopsTakingKeysUntilBackspace)
 {
     const std::string sixty(60, '7');
-    EXPECT_EQ(typeLine(Script().type((sixty + "89").c_str()).key(13)), sixty);
-    EXPECT_EQ(typeLine(Script().type((sixty + "8").c_str()).key(8).type("9").key(13)), sixty.substr(0, 59) + "9");
+    EXPECT_EQ(typeLine(Script().type((sixty + "89").c_str()).key(keyEnter)), sixty);
+    EXPECT_EQ(typeLine(Script().type((sixty + "8").c_str()).key(keyBackspace).type("9").key(keyEnter)), sixty.substr(0, 59) + "9");
     EXPECT_TRUE(cellShows(29, 5 + 59, '9'));
 }
 
 TEST_F(EntryLine, ScanFormulaAsksAgainUntilALineIsAccepted)
 {
-    useHeadless(Script().type("x+y").key(13).type("(x").key(13).type("2*X").key(13));
+    useHeadless(Script().type("x+y").key(keyEnter).type("(x").key(keyEnter).type("2*X").key(keyEnter));
     setVideoMode(18);
     scanFormula();
     EXPECT_STREQ(formulaText, "2*x");

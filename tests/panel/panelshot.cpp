@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     // The mouse step is given twice so that the poll pass that reads the
     // mouse sees it; each key then costs one pass and one redraw.
     Script script;
-    script.type(formula).key(13).mouse(x, y).mouse(x, y).type(keys);
+    script.type(formula).key(keyEnter).mouse(x, y).mouse(x, y).type(keys);
     runHeadless(panelMain, script);
     if (!writeScreenPng(argv[1])) {
         std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[1]);

@@ -22,7 +22,7 @@ int pixel(int x, int y) { return screenPixel(0, x, y); }
 HeadlessRun run(const Script& script) { return runHeadless(panelMain, script); }
 
 // A formula typed and accepted: the event loop has drawn it once.
-Script formula(const char* text = "sin(x)/x*5") { return Script().type(text).key(13); }
+Script formula(const char* text = "sin(x)/x*5") { return Script().type(text).key(keyEnter); }
 
 // A poll pass looks for a key, then reads the mouse, each taking one script
 // step; a mouse state given twice is the one the pass reads.
@@ -194,7 +194,7 @@ TEST(PanelLoop, ExitButtonActsOnlyInsideItsBox) {
 
 TEST(PanelLoop, NewButtonAsksForAnotherFormula) {
     Script s = formula().key('+').idle(4);
-    HeadlessRun r = run(hold(s, 600, 420, 1).mouse(600, 420, 0).type("10").key(13));
+    HeadlessRun r = run(hold(s, 600, 420, 1).mouse(600, 420, 0).type("10").key(keyEnter));
     EXPECT_TRUE(r.endedByScript);
     EXPECT_EQ(r.pauses, 1);
     EXPECT_EQ(plotView.spanUnits, 20);  // the view is reset for the new formula
@@ -208,7 +208,7 @@ TEST(PanelLoop, NewButtonAsksForAnotherFormula) {
 TEST(PanelLoop, OtherKeysRedrawUnchanged) {
     run(formula());
     std::vector<uint8_t> before(screen.pixels[0], screen.pixels[0] + 640 * 480);
-    run(formula().extended(59));  // F1
+    run(formula().extended(scanF1));  // F1
     EXPECT_EQ(lastKey, 0);
     EXPECT_EQ(plotView.spanUnits, 20);
     EXPECT_EQ(plotView.originUnitsX, 10);
@@ -216,13 +216,13 @@ TEST(PanelLoop, OtherKeysRedrawUnchanged) {
 }
 
 TEST(PanelLoop, ArrowsPan) {
-    run(formula().extended(72).extended(75).extended(75).extended(77).extended(80).extended(80));
+    run(formula().extended(scanUp).extended(scanLeft).extended(scanLeft).extended(scanRight).extended(scanDown).extended(scanDown));
     EXPECT_EQ(plotView.originUnitsX, 11);
     EXPECT_EQ(plotView.originUnitsY, 9);
 }
 
 TEST(PanelLoop, EscRestoresTheStartUpMode) {
-    HeadlessRun r = run(formula().key(27));
+    HeadlessRun r = run(formula().key(keyEscape));
     EXPECT_FALSE(r.endedByScript);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(screen.mode, 0);

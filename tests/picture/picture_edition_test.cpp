@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int esc = 27;
 
 // Every input point takes one step; two held steps then two released ones
 // give exactly one poll pass that sees the button, whatever the alignment.
@@ -193,7 +192,7 @@ TEST_F(PictureEdition, ReadoutShowsTheCrossHairsFormulaCoordinates) {
 
 TEST_F(PictureEdition, EnterResetsTheViewButNotThePointer) {
     Script s = formula();
-    s.type("++").extended(75).extended(72).idle(4).mouse(300, 200).idle(4);
+    s.type("++").extended(scanLeft).extended(scanUp).idle(4).mouse(300, 200).idle(4);
     s.key('\r').type("x\r");
     run(s);
     EXPECT_EQ(plotView.spanUnits, 20);
@@ -207,7 +206,7 @@ TEST_F(PictureEdition, EnterResetsTheViewButNotThePointer) {
 
 TEST_F(PictureEdition, ArrowsPanOneUnitEach) {
     Script s = formula();
-    s.extended(75).idle(2).extended(75).idle(2).extended(80).idle(2).extended(59).idle(2);
+    s.extended(scanLeft).idle(2).extended(scanLeft).idle(2).extended(scanDown).idle(2).extended(scanF1).idle(2);
     run(s);
     EXPECT_EQ(plotView.originUnitsX, 12);
     EXPECT_EQ(plotView.originUnitsY, 9);
@@ -215,7 +214,7 @@ TEST_F(PictureEdition, ArrowsPanOneUnitEach) {
 
 TEST_F(PictureEdition, EscLeavesWithTheModeRestoredAndTheImagesFreed) {
     Script s = formula();
-    s.key(esc);
+    s.key(keyEscape);
     HeadlessRun r = run(s);
     EXPECT_FALSE(r.endedByScript);
     EXPECT_EQ(r.status, 0);

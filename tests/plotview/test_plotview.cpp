@@ -29,7 +29,7 @@ protected:
     }
 
     void start(const char* formula) {
-        useHeadless(Script().type(formula).key(13));
+        useHeadless(Script().type(formula).key(keyEnter));
         preparePanelImages(images);
         scanFormula();
         plotView = PlotView{};

@@ -57,9 +57,9 @@ long residentKiB() {
 // One run's script: a formula, then random events, then Esc.
 Script randomRun(std::mt19937& rng, const Program& program, int& events) {
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-    constexpr int arrows[] = {72, 75, 77, 80};
+    constexpr int arrows[] = {scanUp, scanLeft, scanRight, scanDown};
     Script script;
-    script.type(formulas[pick(std::size(formulas))]).key(13);
+    script.type(formulas[pick(std::size(formulas))]).key(keyEnter);
     int made = 0;
     while (made < eventsPerRun) {
         int r = pick(1000);
@@ -75,11 +75,11 @@ Script randomRun(std::mt19937& rng, const Program& program, int& events) {
         } else if (r < 880) {
             script.extended(arrows[pick(4)]);
         } else if (r < 900) {
-            script.extended(59 + pick(10));
+            script.extended(scanF1 + pick(10));
         } else if (r < 960) {
             script.key(32 + pick(95));               // a stray printable key
         } else if (r < 985) {
-            script.key(13).type(formulas[pick(std::size(formulas))]).key(13);
+            script.key(keyEnter).type(formulas[pick(std::size(formulas))]).key(keyEnter);
             made += 2;
         } else if (r < 990) {
             // Hold one input for a long stretch: far pans and wide zooms.
@@ -97,7 +97,7 @@ Script randomRun(std::mt19937& rng, const Program& program, int& events) {
         }
         made++;
     }
-    script.key(27);
+    script.key(keyEscape);
     events += made;
     return script;
 }
@@ -130,10 +130,10 @@ void soak(const Program& program, unsigned seed) {
     // Then one formula held far out: thousands of zoom-outs and pans, and a
     // button held in the top-left corner band.
     Script far;
-    far.type("sin(x)/x").key(13);
+    far.type("sin(x)/x").key(keyEnter);
     for (int i = 0; i < 3000; i++) far.key('-').idle(3);   // at most one key a pass: the queue is bounded
-    for (int i = 0; i < 5000; i++) far.extended(77).idle(3);
-    far.mouse(5, 5, 1).idle(2000).mouse(5, 5, 0).key(27);
+    for (int i = 0; i < 5000; i++) far.extended(scanRight).idle(3);
+    far.mouse(5, 5, 1).idle(2000).mouse(5, 5, 0).key(keyEscape);
     EXPECT_EQ(runHeadless(program.entry, far).status, 0);
     EXPECT_EQ(plotView.spanUnits, 20 + 2 * 3000);
     EXPECT_GT(plotView.originUnitsY, 3000);
@@ -156,11 +156,11 @@ void soak(const Program& program, unsigned seed) {
 // shared image handles, and the next panel run freed them as its own.
 TEST(Soak, EditionsFreeOnlyTheirOwnImages) {
     for (int i = 0; i < 3; i++) {
-        runHeadless(pictureMain, Script().type("x").key(13));
-        runHeadless(panelMain, Script().type("x").key(13));
+        runHeadless(pictureMain, Script().type("x").key(keyEnter));
+        runHeadless(panelMain, Script().type("x").key(keyEnter));
     }
-    EXPECT_EQ(runHeadless(panelMain, Script().type("x").key(13).key(27)).status, 0);
-    EXPECT_EQ(runHeadless(pictureMain, Script().type("x").key(13).key(27)).status, 0);
+    EXPECT_EQ(runHeadless(panelMain, Script().type("x").key(keyEnter).key(keyEscape)).status, 0);
+    EXPECT_EQ(runHeadless(pictureMain, Script().type("x").key(keyEnter).key(keyEscape)).status, 0);
 }
 
 TEST(Soak, Panelplot30) { soak({panelMain, 640, 480, {521, 445, 609, 463}}, 30); }
