@@ -1,7 +1,6 @@
 # pictureplot, its picture, and the picture tool.
 add_executable(pictureplot pictureplot.cpp)
-# plotview before the engine: static libraries resolve left to right.
-target_link_libraries(pictureplot PRIVATE picture plotview formula30 device_window)
+target_link_libraries(pictureplot PRIVATE picture device_window)
 
 find_package(PNG REQUIRED)
 add_executable(picturetool picturetool.cpp)
