@@ -2,9 +2,8 @@
 add_executable(pictureplot pictureplot.cpp)
 target_link_libraries(pictureplot PRIVATE picture device_window)
 
-find_package(PNG REQUIRED)
 add_executable(picturetool picturetool.cpp)
-target_link_libraries(picturetool PRIVATE picture_file device PNG::PNG)
+target_link_libraries(picturetool PRIVATE picture_file device)
 
 # The project's picture, next to the program so `./pictureplot` finds it.
 add_custom_command(

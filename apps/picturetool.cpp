@@ -6,7 +6,6 @@
 // Encoding maps each pixel to the nearest palette colour.  Decoding draws
 // through pictureplot's own loader, so the reader's translations show.
 // OUT is written to a temporary file beside it and renamed into place.
-#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include "device.h"
 #include "headless.h"
 #include "picture.h"
+#include "pngfile.h"
 #include "screen.h"
 
 namespace {
@@ -36,13 +36,13 @@ int usage() {
 }
 
 // The palette index closest in RGB; ties go to the lower index.
-uint8_t nearestColour(const unsigned char* rgb) {
+uint8_t nearestColour(uint32_t rgb) {
     int best = 0;
     long bestDistance = -1;
     for (int c = 0; c < 16; ++c) {
-        long dr = rgb[0] - static_cast<long>((paletteRgb[c] >> 16) & 255);
-        long dg = rgb[1] - static_cast<long>((paletteRgb[c] >> 8) & 255);
-        long db = rgb[2] - static_cast<long>(paletteRgb[c] & 255);
+        long dr = static_cast<long>((rgb >> 16) & 255) - static_cast<long>((paletteRgb[c] >> 16) & 255);
+        long dg = static_cast<long>((rgb >> 8) & 255) - static_cast<long>((paletteRgb[c] >> 8) & 255);
+        long db = static_cast<long>(rgb & 255) - static_cast<long>(paletteRgb[c] & 255);
         long distance = dr * dr + dg * dg + db * db;
         if (bestDistance < 0 || distance < bestDistance) {
             best = c;
@@ -72,32 +72,18 @@ bool finishBeside(const std::string& temporary, const char* path) {
 }
 
 int encode(const char* in, const char* out) {
-    png_image image;
-    memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    errno = 0;
-    FILE* file = fopen(in, "rb");
-    if (file == nullptr) return fail(in, strerror(errno));
-    if (!png_image_begin_read_from_stdio(&image, file)) {
-        fclose(file);
-        return fail(in, image.message[0] ? image.message : "not a PNG file");
-    }
-    if (image.width != pictureRowWidth || image.height != pictureHeight) {
-        char reason[96];
-        snprintf(reason, sizeof reason, "the picture is %ux%u, it must be %dx%d", image.width,
-                 image.height, pictureRowWidth, pictureHeight);
-        png_image_free(&image);
-        fclose(file);
+    char reason[160];
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb;
+    if (!readPng(in, width, height, rgb, reason, sizeof reason)) return fail(in, reason);
+    if (width != pictureRowWidth || height != pictureHeight) {
+        snprintf(reason, sizeof reason, "the picture is %dx%d, it must be %dx%d", width, height, pictureRowWidth,
+                 pictureHeight);
         return fail(in, reason);
     }
-    image.format = PNG_FORMAT_RGB;
-    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
-    bool read = png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
-    fclose(file);
-    if (!read) return fail(in, image.message[0] ? image.message : "unreadable PNG");
 
     static uint8_t pixels[picturePixels];
-    for (int i = 0; i < picturePixels; ++i) pixels[i] = nearestColour(&rgb[3 * static_cast<size_t>(i)]);
+    for (int i = 0; i < picturePixels; ++i) pixels[i] = nearestColour(rgb[i]);
     std::vector<unsigned char> bytes = encodePicture(pixels);
 
     std::string temporary;

@@ -1,10 +1,12 @@
-// png.cpp - PNG writing and reading through libpng's simplified API.
+// png.cpp - PNG writing and reading through libpng's simplified API; the
+// only file that includes png.h.
 #include "pngfile.h"
 #include "headless.h"
 #include "screen.h"
 
 #include <png.h>
 
+#include <cstdio>
 #include <cstring>
 
 bool writePng(const char* path, int width, int height, const std::vector<uint32_t>& pixels)
@@ -25,18 +27,34 @@ bool writePng(const char* path, int width, int height, const std::vector<uint32_
     return png_image_write_to_file(&image, path, 0, rgb.data(), 0, nullptr) != 0;
 }
 
-bool readPng(const char* path, int& width, int& height, std::vector<uint32_t>& pixels)
+namespace {
+
+bool refuse(png_image& image, const char* why, char* reason, int reasonSize)
+{
+    if (reason && reasonSize > 0) std::snprintf(reason, size_t(reasonSize), "%s", image.message[0] ? image.message : why);
+    png_image_free(&image);
+    return false;
+}
+
+} // namespace
+
+bool readPng(const char* path, int& width, int& height, std::vector<uint32_t>& pixels, char* reason, int reasonSize)
 {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path)) return false;
+    if (!png_image_begin_read_from_file(&image, path)) return refuse(image, "not a PNG file", reason, reasonSize);
+    if (image.width > png_uint_32(pngMaxSide) || image.height > png_uint_32(pngMaxSide)) {
+        char why[96];
+        std::snprintf(why, sizeof why, "the picture is %ux%u, larger than %dx%d", image.width, image.height,
+                      pngMaxSide, pngMaxSide);
+        image.message[0] = '\0';
+        return refuse(image, why, reason, reasonSize);
+    }
     image.format = PNG_FORMAT_RGB;
     std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return false;
-    }
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
+        return refuse(image, "unreadable PNG", reason, reasonSize);
     width = int(image.width);
     height = int(image.height);
     pixels.resize(size_t(width) * height);

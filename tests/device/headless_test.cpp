@@ -127,4 +127,58 @@ TEST(Png, TheScreenIsWrittenInPaletteColoursAndReadsBack)
     EXPECT_FALSE(readPng(path.c_str(), w, h, rgb));
 }
 
+// A PNG whose header claims width x height 8-bit RGB pixels, with no pixel data.
+std::vector<unsigned char> pngHeaderOnly(uint32_t width, uint32_t height)
+{
+    auto crc = [](const unsigned char* p, size_t n) {
+        uint32_t c = 0xFFFFFFFFu;
+        for (size_t i = 0; i < n; ++i) {
+            c ^= p[i];
+            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        }
+        return ~c;
+    };
+    auto be32 = [](std::vector<unsigned char>& out, uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
+    };
+    std::vector<unsigned char> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto chunk = [&](const char* type, const std::vector<unsigned char>& data) {
+        be32(out, uint32_t(data.size()));
+        const size_t start = out.size();
+        out.insert(out.end(), type, type + 4);
+        out.insert(out.end(), data.begin(), data.end());
+        be32(out, crc(&out[start], out.size() - start));
+    };
+    std::vector<unsigned char> header;
+    be32(header, width);
+    be32(header, height);
+    header.insert(header.end(), {8, 2, 0, 0, 0});   // 8 bits, RGB, no interlace
+    chunk("IHDR", header);
+    chunk("IDAT", {});
+    chunk("IEND", {});
+    return out;
+}
+
+TEST(Png, ImagesBeyondTheLimitAreRefusedFromTheirHeader)
+{
+    // 100000 x 100000 would ask for 30 GB: refused before any allocation.
+    struct Case { uint32_t width, height; };
+    for (const Case c : {Case{100000, 100000}, Case{pngMaxSide + 1, 1}, Case{1, pngMaxSide + 1}}) {
+        const std::string path = testing::TempDir() + "device_huge.png";
+        const std::vector<unsigned char> bytes = pngHeaderOnly(c.width, c.height);
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        int w = -1, h = -1;
+        std::vector<uint32_t> rgb;
+        char reason[128] = "";
+        EXPECT_FALSE(readPng(path.c_str(), w, h, rgb, reason, sizeof reason));
+        EXPECT_NE(std::string(reason).find("larger than"), std::string::npos) << reason;
+        EXPECT_EQ(w, -1);
+        EXPECT_TRUE(rgb.empty());
+        std::remove(path.c_str());
+    }
+}
+
 } // namespace

@@ -1,8 +1,6 @@
 // The panel edition driven through its entry point on the headless backend.
 #include <gtest/gtest.h>
 
-#include <png.h>
-
 #include <clocale>
 #include <cstdlib>
 #include <string>
@@ -13,6 +11,7 @@
 #include "headless.h"
 #include "panel.h"
 #include "plotview.h"
+#include "pngfile.h"
 #include "screen.h"
 
 namespace {
@@ -30,21 +29,6 @@ Script& hold(Script& s, int x, int y, int buttons) { return s.mouse(x, y, button
 
 // ---- start-up screen ----
 
-std::vector<uint32_t> readPng(const std::string& path, int& width, int& height) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    std::vector<uint32_t> rgb;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return rgb;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<unsigned char> bytes(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return rgb;
-    width = int(image.width);
-    height = int(image.height);
-    for (size_t i = 0; i + 2 < bytes.size(); i += 3)
-        rgb.push_back(uint32_t(bytes[i]) << 16 | uint32_t(bytes[i + 1]) << 8 | bytes[i + 2]);
-    return rgb;
-}
-
 // The golden start-up screen; PANEL_UPDATE_GOLDEN=1 rewrites it from the
 // current build (only when the drawing is meant to change).
 TEST(PanelScreen, StartUpMatchesGolden) {
@@ -54,7 +38,8 @@ TEST(PanelScreen, StartUpMatchesGolden) {
         ASSERT_TRUE(writeScreenPng(golden.c_str()));
     }
     int width = 0, height = 0;
-    std::vector<uint32_t> expected = readPng(golden, width, height);
+    std::vector<uint32_t> expected;
+    ASSERT_TRUE(readPng(golden.c_str(), width, height, expected));
     ASSERT_EQ(width, 640);
     ASSERT_EQ(height, 480);
     int differing = 0;

@@ -9,30 +9,21 @@
 // the readout box that differ are counted; up to TOLERANCE (default 400,
 // room for a pointer arrow) pass.  Exit status 0: match, 1: differ, 2: bad
 // input.
-#include <png.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "pngfile.h"
+
 namespace {
 
-struct Rgb { std::vector<unsigned char> bytes; int width = 0, height = 0; };
+struct Rgb { std::vector<uint32_t> pixels; int width = 0, height = 0; };
 
-bool load(const char* path, Rgb& out) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path)) return false;
-    image.format = PNG_FORMAT_RGB;
-    out.bytes.resize(PNG_IMAGE_SIZE(image));
-    out.width = int(image.width);
-    out.height = int(image.height);
-    return png_image_finish_read(&image, nullptr, out.bytes.data(), 0, nullptr) != 0;
-}
+bool load(const char* path, Rgb& out) { return readPng(path, out.width, out.height, out.pixels); }
 
-const unsigned char* at(const Rgb& image, int x, int y) {
+const uint32_t* at(const Rgb& image, int x, int y) {
     if (x < 0 || y < 0 || x >= image.width || y >= image.height) return nullptr;
-    return &image.bytes[(size_t(y) * image.width + x) * 3];
+    return &image.pixels[size_t(y) * image.width + x];
 }
 
 struct Area { int x1, y1, x2, y2; };
@@ -57,10 +48,10 @@ int main(int argc, char** argv) {
     for (const Area& a : compared)
         for (int y = a.y1; y <= a.y2; ++y)
             for (int x = a.x1; x <= a.x2; ++x) {
-                const unsigned char* w = at(root, left + x * scale + scale / 2, top + y * scale + scale / 2);
-                const unsigned char* r = at(reference, x, y);
+                const uint32_t* w = at(root, left + x * scale + scale / 2, top + y * scale + scale / 2);
+                const uint32_t* r = at(reference, x, y);
                 ++total;
-                if (!w || !r || w[0] != r[0] || w[1] != r[1] || w[2] != r[2]) ++differing;
+                if (!w || !r || *w != *r) ++differing;
             }
     std::printf("%d of %d pixels differ\n", differing, total);
     return differing <= tolerance ? 0 : 1;

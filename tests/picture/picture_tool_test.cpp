@@ -1,6 +1,5 @@
 // picturetool: encode and decode round trips, and its errors.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +15,7 @@
 #include "device.h"
 #include "headless.h"
 #include "picture.h"
+#include "pngfile.h"
 #include "readable.h"
 #include "screen.h"
 
@@ -80,20 +80,6 @@ void writePicturePng(const std::string& path, const std::vector<uint8_t>& pixels
     ASSERT_TRUE(writeScreenPng(path.c_str(), 0));
 }
 
-std::vector<unsigned char> readRgb(const std::string& path, unsigned& width, unsigned& height) {
-    png_image image;
-    memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    std::vector<unsigned char> rgb;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return rgb;
-    image.format = PNG_FORMAT_RGB;
-    width = image.width;
-    height = image.height;
-    rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) rgb.clear();
-    return rgb;
-}
-
 std::vector<unsigned char> readBytes(const std::string& path) {
     std::vector<unsigned char> bytes;
     FILE* file = fopen(path.c_str(), "rb");
@@ -117,38 +103,20 @@ TEST_F(PictureTool, EncodeThenDecodeGivesThePictureBack) {
         ASSERT_FALSE(bytes.empty());
         EXPECT_EQ(firstUnreadableByte(bytes), bytes.size());
 
-        unsigned width = 0, height = 0;
-        std::vector<unsigned char> rgb = readRgb(back, width, height);
-        ASSERT_EQ(width, 640u);
-        ASSERT_EQ(height, 350u);
-        for (int i = 0; i < picturePixels; ++i) {
-            uint32_t want = paletteRgb[pixels[i]];
-            uint32_t got = (uint32_t{rgb[3 * i]} << 16) | (uint32_t{rgb[3 * i + 1]} << 8) | rgb[3 * i + 2];
-            ASSERT_EQ(got, want) << "pixel " << i;
-        }
+        int width = 0, height = 0;
+        std::vector<uint32_t> rgb;
+        ASSERT_TRUE(readPng(back.c_str(), width, height, rgb));
+        ASSERT_EQ(width, 640);
+        ASSERT_EQ(height, 350);
+        for (int i = 0; i < picturePixels; ++i) ASSERT_EQ(rgb[i], paletteRgb[pixels[i]]) << "pixel " << i;
     }
 }
 
 TEST_F(PictureTool, NearColoursMapToThePalette) {
     // A slightly-off palette colour still encodes as its index.
     std::string png = folder + "off.png", dat = folder + "off.dat";
-    useHeadless(Script{});
-    setVideoMode(16);
-    ASSERT_TRUE(writeScreenPng(png.c_str(), 0));
-    unsigned width = 0, height = 0;
-    std::vector<unsigned char> rgb = readRgb(png, width, height);
-    for (size_t i = 0; i < rgb.size(); i += 3) {   // all black: lift to near light blue (0x5555FF)
-        rgb[i] = 0x50;
-        rgb[i + 1] = 0x58;
-        rgb[i + 2] = 0xF0;
-    }
-    png_image image;
-    memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = width;
-    image.height = height;
-    image.format = PNG_FORMAT_RGB;
-    ASSERT_TRUE(png_image_write_to_file(&image, png.c_str(), 0, rgb.data(), 0, nullptr));
+    // Near light blue (0x5555FF) all over.
+    ASSERT_TRUE(writePng(png.c_str(), 640, 350, std::vector<uint32_t>(picturePixels, 0x5058F0)));
     ASSERT_EQ(tool("encode " + png + " " + dat), 0);
     std::vector<unsigned char> bytes = readBytes(dat);
     ASSERT_EQ(bytes.size(), 2u * picturePixels / 128);
