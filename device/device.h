@@ -50,6 +50,14 @@ void setPixel(int x, int y);
 void setViewOrigin(int screenX, int screenY);
 struct ViewPoint { int x, y; };
 ViewPoint screenToView(int screenX, int screenY);
+// A rectangle of pixels by its corners, which belong to it: columns left to
+// right and rows top to bottom, both ends included (what rectangleOutline
+// draws around).  The editions' buttons and regions act strictly inside it.
+struct Box { int left, top, right, bottom; };
+constexpr int boxWidth(const Box& b) { return b.right - b.left + 1; }
+constexpr int boxHeight(const Box& b) { return b.bottom - b.top + 1; }
+constexpr bool inBox(const Box& b, int x, int y) { return b.left <= x && x <= b.right && b.top <= y && y <= b.bottom; }
+constexpr bool strictlyInBox(const Box& b, int x, int y) { return b.left < x && x < b.right && b.top < y && y < b.bottom; }
 long imageSize(int x1, int y1, int x2, int y2);   // ceil(w/8)*4*h + 4, corners included
 void getImage(int x1, int y1, int x2, int y2, void* buffer);  // nothing stored if a corner is off screen
 enum PutAction { putOverwrite = 3, putXor = 4 };

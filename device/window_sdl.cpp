@@ -101,8 +101,6 @@ constexpr const char* arrow[] = {
 constexpr int idleWaitMs = 16;      // a pump with nothing to do; any event ends the wait at once
 constexpr int readKeyWaitMs = 20;   // read key waiting for a key
 
-struct Rect { int x, y, w, h; };
-
 struct Window final : Backend {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -208,7 +206,7 @@ struct Window final : Backend {
 
     // Where the 4:3 picture stands in an area of w x h: the largest integer
     // scale of 640x480 that fits, or a smaller fit when even 1 does not.
-    static Rect pictureIn(int w, int h)
+    static Box pictureIn(int w, int h)
     {
         const int k = std::min(w / 640, h / 480);
         int pw = 640 * k, ph = 480 * k;
@@ -218,10 +216,11 @@ struct Window final : Backend {
         }
         pw = std::max(pw, 1);
         ph = std::max(ph, 1);
-        return {(w - pw) / 2, (h - ph) / 2, pw, ph};
+        const int left = (w - pw) / 2, top = (h - ph) / 2;
+        return {left, top, left + pw - 1, top + ph - 1};
     }
 
-    Rect windowPicture() const
+    Box windowPicture() const
     {
         int w = 0, h = 0;
         SDL_GetWindowSize(window, &w, &h);
@@ -241,16 +240,16 @@ struct Window final : Backend {
     void pointerFromWindow(int wx, int wy)
     {
         if (!width) return;
-        const Rect r = windowPicture();
-        setPointerPosition(toScreen(wx, r.x, r.w, width), toScreen(wy, r.y, r.h, height));
+        const Box r = windowPicture();
+        setPointerPosition(toScreen(wx, r.left, boxWidth(r), width), toScreen(wy, r.top, boxHeight(r), height));
     }
 
     void warpPointer(int x, int y) override
     {
         if (!window || !width) return;
-        const Rect r = windowPicture();
-        const int wx = r.x + int(((long long)x * (r.w - 1) + width / 2) / width);
-        const int wy = r.y + int(((long long)y * (r.h - 1) + height / 2) / height);
+        const Box r = windowPicture();
+        const int wx = r.left + int(((long long)x * (boxWidth(r) - 1) + width / 2) / width);
+        const int wy = r.top + int(((long long)y * (boxHeight(r) - 1) + height / 2) / height);
         SDL_WarpMouseInWindow(window, wx, wy);
     }
 
@@ -386,8 +385,8 @@ struct Window final : Backend {
         SDL_UpdateTexture(texture, nullptr, argb.data(), width * 4);
         int ow = 0, oh = 0;
         SDL_GetRendererOutputSize(renderer, &ow, &oh);
-        const Rect r = pictureIn(ow, oh);
-        const SDL_Rect dst{r.x, r.y, r.w, r.h};
+        const Box r = pictureIn(ow, oh);
+        const SDL_Rect dst{r.left, r.top, boxWidth(r), boxHeight(r)};
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
         SDL_RenderCopy(renderer, texture, nullptr, &dst);

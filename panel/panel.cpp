@@ -19,11 +19,9 @@ namespace {
 constexpr int knobColumn = 555;
 constexpr int knobStartRow = 282;
 
-// Slider regions; every bound is strict.
+// The slider's regions and the buttons, hit strictly inside.
 constexpr int knobGrabLeft = 555, knobGrabRight = 575;
-constexpr int trackTop = 225, trackBottom = 350;
-
-struct Box { int x1, y1, x2, y2; };
+constexpr Box sliderTrack = {knobGrabLeft, 225, knobGrabRight, 350};
 constexpr Box exitButton = {520, 444, 610, 464};
 constexpr Box newButton = {520, 412, 610, 432};
 
@@ -34,18 +32,11 @@ void putAtScreen(int x, int y, const unsigned char* image) {
     putImage(p.x, p.y, image, putOverwrite);
 }
 
-bool inside(const Box& box) {
-    return box.x1 < mouseX && mouseX < box.x2 && box.y1 < mouseY && mouseY < box.y2;
-}
+bool pointerIn(const Box& box) { return strictlyInBox(box, mouseX, mouseY); }
 
-bool inTrack() {
-    return knobGrabLeft < mouseX && mouseX < knobGrabRight && trackTop < mouseY && mouseY < trackBottom;
-}
+bool onKnob() { return pointerIn({knobGrabLeft, sliderKnobY, knobGrabRight, sliderKnobY + 20}); }
 
-bool onKnob() {
-    return knobGrabLeft < mouseX && mouseX < knobGrabRight &&
-           sliderKnobY < mouseY && mouseY < sliderKnobY + 20;
-}
+void press(const Box& button) { pressButton(button.left, button.top, button.right, button.bottom); }
 
 // The knob shows the span while it is below 41: row 3 * (74 + span).
 void showSpanOnKnob() {
@@ -132,7 +123,7 @@ void readKeyPass(bool& keepPolling, Next& next) {
 // The slider follows the pointer while a button is held inside the track;
 // the view changes at every move, the plot is redrawn after the drag.
 void dragKnob(bool& keepPolling) {
-    while (mouseButtons != 0 && inTrack()) {
+    while (mouseButtons != 0 && pointerIn(sliderTrack)) {
         if (mouseY != sliderKnobY) {
             moveKnob(mouseY);
             setSpan(sliderKnobY / 3 - 74);
@@ -161,12 +152,12 @@ Next pollPasses() {
         if (490 < mouseX && mouseX < 500) { panView(-1, 0); keepPolling = false; }
         if (0 < mouseY && mouseY < 10) { panView(0, +1); keepPolling = false; }
         if (430 < mouseY && mouseY < 440) { panView(0, -1); keepPolling = false; }
-        if (inside(exitButton)) {
-            pressButton(exitButton.x1, exitButton.y1, exitButton.x2, exitButton.y2);
+        if (pointerIn(exitButton)) {
+            press(exitButton);
             return Next::shutdown;
         }
-        if (inside(newButton)) {
-            pressButton(newButton.x1, newButton.y1, newButton.x2, newButton.y2);
+        if (pointerIn(newButton)) {
+            press(newButton);
             return Next::newFormula;
         }
     }

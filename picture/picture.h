@@ -22,6 +22,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "device.h"
+
 struct LayoutProfile;
 
 constexpr int pictureRowWidth = 640;          // a constant of the format
@@ -71,12 +73,11 @@ std::vector<unsigned char> encodePicture(const uint8_t* pixels);
 // pictureplot's screen constants for the renderer.
 extern const LayoutProfile pictureLayout;
 
-// The four button regions, strict bounds.
-struct PictureRegion { int left, right, top, bottom; };   // left < x < right, top < y < bottom
-constexpr PictureRegion zoomInRegion = {515, 565, 247, 282};
-constexpr PictureRegion newFormulaRegion = {515, 565, 295, 330};
-constexpr PictureRegion zoomOutRegion = {580, 630, 247, 282};
-constexpr PictureRegion exitRegion = {580, 630, 295, 330};
+// The four button regions; a button acts strictly inside its box.
+constexpr Box zoomInRegion = {515, 247, 565, 282};
+constexpr Box newFormulaRegion = {515, 295, 565, 330};
+constexpr Box zoomOutRegion = {580, 247, 630, 282};
+constexpr Box exitRegion = {580, 295, 630, 330};
 
 // The program: start-up, formula loop, event loop; 0 after Esc or EXIT.
 int pictureMain(int argc, char** argv);

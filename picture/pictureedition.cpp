@@ -43,10 +43,6 @@ void freeImages() {
     hairlineImageH = hairlineImageV = clearBlockImage = nullptr;
 }
 
-bool inside(const PictureRegion& region, int x, int y) {
-    return region.left < x && x < region.right && region.top < y && y < region.bottom;
-}
-
 // Each buffer is sized for a box one pixel larger than what it captures.
 void prepareImages() {
     ownHairlineV = static_cast<unsigned char*>(malloc(imageSize(0, 0, 0, screenHeight)));
@@ -103,10 +99,10 @@ Next pollPass(int16_t& lastKey, bool& keepPolling) {
         if (x > screenWidth - edgeBand) { panView(-1, 0); keepPolling = false; }
         if (y < edgeBand) { panView(0, 1); keepPolling = false; }
         if (y > screenHeight - edgeBand) { panView(0, -1); keepPolling = false; }
-        if (inside(zoomInRegion, x, y) && plotView.spanUnits > 3) { zoomIn(); keepPolling = false; }
-        if (inside(newFormulaRegion, x, y)) return Next::newFormula;
-        if (inside(zoomOutRegion, x, y)) { zoomOut(); keepPolling = false; }
-        if (inside(exitRegion, x, y)) return Next::leave;
+        if (strictlyInBox(zoomInRegion, x, y) && plotView.spanUnits > 3) { zoomIn(); keepPolling = false; }
+        if (strictlyInBox(newFormulaRegion, x, y)) return Next::newFormula;
+        if (strictlyInBox(zoomOutRegion, x, y)) { zoomOut(); keepPolling = false; }
+        if (strictlyInBox(exitRegion, x, y)) return Next::leave;
     }
     return Next::redraw;
 }

@@ -63,7 +63,7 @@ void centredLabel(int cx, int cy, const char* text, int colour, int shadow, int 
 }
 
 // A raised button over a region's inclusive pixels.
-void button(const PictureRegion& r, const char* text, int face, int scale = 1) {
+void button(const Box& r, const char* text, int face, int scale = 1) {
     int x1 = r.left + 1, x2 = r.right - 1, y1 = r.top + 1, y2 = r.bottom - 1;
     fillBox(x1, y1, x2, y2, face);
     outline(x1 - 1, y1 - 1, x2 + 1, y2 + 1, black);

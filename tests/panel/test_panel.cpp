@@ -66,17 +66,16 @@ TEST(PanelScreen, CornersLabelsAndTemporaryBorder) {
     // Label cells: white glyphs on grey, no black cell background left.  The
     // button bevels' inner bottom lines cross the last pixel row of the
     // button labels' cells, so those rows are left out.
-    struct Area { int x1, y1, x2, y2; };
-    const Area labels[] = {{512, 48, 519, 63}, {512, 64, 519, 79}, {544, 416, 583, 430}, {536, 448, 591, 462}};
-    for (const Area& a : labels) {
+    const Box labels[] = {{512, 48, 519, 63}, {512, 64, 519, 79}, {544, 416, 583, 430}, {536, 448, 591, 462}};
+    for (const Box& a : labels) {
         int white = 0, other = 0;
-        for (int y = a.y1; y <= a.y2; ++y)
-            for (int x = a.x1; x <= a.x2; ++x) {
+        for (int y = a.top; y <= a.bottom; ++y)
+            for (int x = a.left; x <= a.right; ++x) {
                 white += pixel(x, y) == 15;
                 other += pixel(x, y) != 15 && pixel(x, y) != 7;
             }
-        EXPECT_GT(white, 0) << a.x1 << "," << a.y1;
-        EXPECT_EQ(other, 0) << a.x1 << "," << a.y1;
+        EXPECT_GT(white, 0) << a.left << "," << a.top;
+        EXPECT_EQ(other, 0) << a.left << "," << a.top;
     }
     // The temporary border round the right panel leaves no trace.
     for (int y = 0; y < 480; ++y) {

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "device.h"
 #include "pngfile.h"
 
 namespace {
@@ -26,8 +27,7 @@ const uint32_t* at(const Rgb& image, int x, int y) {
     return &image.pixels[size_t(y) * image.width + x];
 }
 
-struct Area { int x1, y1, x2, y2; };
-constexpr Area compared[] = {{20, 20, 490, 430}, {527, 48, 615, 79}};
+constexpr Box compared[] = {{20, 20, 490, 430}, {527, 48, 615, 79}};
 
 }  // namespace
 
@@ -45,9 +45,9 @@ int main(int argc, char** argv) {
     const int tolerance = argc > 6 ? std::atoi(argv[6]) : 400;
     if (scale < 1) return 2;
     int differing = 0, total = 0;
-    for (const Area& a : compared)
-        for (int y = a.y1; y <= a.y2; ++y)
-            for (int x = a.x1; x <= a.x2; ++x) {
+    for (const Box& a : compared)
+        for (int y = a.top; y <= a.bottom; ++y)
+            for (int x = a.left; x <= a.right; ++x) {
                 const uint32_t* w = at(root, left + x * scale + scale / 2, top + y * scale + scale / 2);
                 const uint32_t* r = at(reference, x, y);
                 ++total;

@@ -10,6 +10,7 @@
 #include <random>
 #include <unistd.h>
 
+#include "device.h"
 #include "headless.h"
 #include "panel.h"
 #include "plotview.h"
@@ -35,14 +36,10 @@ const char* const formulas[] = {
     "sin(x)/x", "x^2-1", "1/x", "sqr(x)", "log(x)*exp(x)", "tan x", "2^x-3",
     "ctg x", "", "exp(x)*exp(x)", "1/(x-x)", "-x^3/100", "sin cos x"};
 
-// Where a click would leave the program: kept out of the random clicks so
-// every run spends its whole script.
-struct Box { int left, top, right, bottom; };
-
 struct Program {
     int (*entry)(int, char**);
     int width, height;
-    Box exit;
+    Box exit;                 // where a click would leave: kept out of the random clicks
 };
 
 long residentKiB() {
@@ -67,8 +64,7 @@ Script randomRun(std::mt19937& rng, const Program& program, int& events) {
             script.mouse(pick(program.width + 1), pick(program.height + 1));
         } else if (r < 500) {
             int x = pick(program.width + 1), y = pick(program.height + 1);
-            const Box& e = program.exit;
-            if (x >= e.left && x <= e.right && y >= e.top && y <= e.bottom) continue;
+            if (inBox(program.exit, x, y)) continue;
             script.mouse(x, y, 1 << pick(3));
         } else if (r < 700) {
             script.key("+-+-x1 "[pick(7)]);
