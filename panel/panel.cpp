@@ -2,8 +2,6 @@
 // panel edition.
 #include "panel.h"
 
-#include <new>
-
 #include "device.h"
 #include "formula.h"
 #include "keycodes.h"
@@ -43,43 +41,22 @@ void showSpanOnKnob() {
     if (plotView.spanUnits < 41) moveKnob(truncToPixel(3 * (74 + plotView.spanUnits)));
 }
 
-// The shared buffers this program allocated, so a run cut short by a test
-// script is cleaned up by the next run without touching another edition's.
-unsigned char* ownHairlineV;
-unsigned char* ownHairlineH;
-unsigned char* ownClearBlock;
-
 void freeImages() {
-    delete[] ownHairlineH;
-    delete[] ownHairlineV;
-    delete[] ownClearBlock;
-    delete[] knobImage;
-    delete[] knobBackImage;
-    ownHairlineH = ownHairlineV = ownClearBlock = nullptr;
-    hairlineImageH = hairlineImageV = clearBlockImage = knobImage = knobBackImage = nullptr;
+    freePlotImages();
+    freeImage(knobImage);
+    freeImage(knobBackImage);
 }
 
 // Allocates and captures the five prepared images; systemError if any
 // allocation failed (all five are tried first).
 void prepareImages(int width, int height) {
-    hairlineImageV = ownHairlineV = new (std::nothrow) unsigned char[imageSize(0, 0, 0, height)];
-    hairlineImageH = ownHairlineH = new (std::nothrow) unsigned char[imageSize(0, 0, width, 0)];
-    clearBlockImage = ownClearBlock = new (std::nothrow) unsigned char[imageSize(0, 0, 470, 205)];
-    knobImage = new (std::nothrow) unsigned char[imageSize(55, 55, 75, 75)];
-    knobBackImage = new (std::nothrow) unsigned char[imageSize(55, 55, 75, 75)];
-    if (!hairlineImageH || !hairlineImageV) systemError();
-    if (!clearBlockImage || !knobImage || !knobBackImage) systemError();
+    allocatePlotImages(imageSize(0, 0, 0, height), imageSize(0, 0, width, 0), imageSize(0, 0, 470, 205));
+    knobImage = allocateImage(imageSize(55, 55, 75, 75));
+    knobBackImage = allocateImage(imageSize(55, 55, 75, 75));
+    stopUnlessImagesAllocated(systemError, {knobImage, knobBackImage});
 
-    // Order matters: the block before any line, each hairline right after
-    // its own line, the track before the bevel goes over it.
-    setColour(8);
-    getImage(0, 0, 470, 205, clearBlockImage);
-    moveTo(0, 0);
-    lineTo(0, height);
-    getImage(0, 0, 0, 409, hairlineImageV);
-    moveTo(0, 0);
-    lineTo(width, 0);
-    getImage(0, 0, 469, 0, hairlineImageH);
+    // The track is captured before the bevel goes over it.
+    capturePlotImages(panelLayout, width, height);
     setColour(15);
     rectangleOutline(50, 50, 80, 80);
     setColour(7);
@@ -94,13 +71,7 @@ void readKeyPass(bool& keepPolling, Next& next) {
     keepPolling = false;
     switch (lastKey) {
     case keyExtended:
-        switch (readKey()) {
-        case scanUp: panView(0, +1); break;
-        case scanLeft: panView(+1, 0); break;
-        case scanRight: panView(-1, 0); break;
-        case scanDown: panView(0, -1); break;
-        default: break;
-        }
+        panForArrow(readKey());
         break;
     case keyEnter:
         next = Next::newFormula;

@@ -1,5 +1,4 @@
 // pictureedition.cpp - pictureplot: start-up, formula loop, event loop, exit.
-#include <cstdlib>
 
 #include "device.h"
 #include "formula.h"
@@ -29,39 +28,11 @@ constexpr int noKey = -1;          // anything but Esc: the first formula is dra
 
 int screenWidth, screenHeight;
 
-// The buffers this program allocated, so a run cut short by a test script
-// is cleaned up by the next run without touching another edition's images.
-unsigned char* ownHairlineV;
-unsigned char* ownHairlineH;
-unsigned char* ownClearBlock;
-
-void freeImages() {
-    free(ownHairlineH);
-    free(ownHairlineV);
-    free(ownClearBlock);
-    ownHairlineH = ownHairlineV = ownClearBlock = nullptr;
-    hairlineImageH = hairlineImageV = clearBlockImage = nullptr;
-}
-
 // Each buffer is sized for a box one pixel larger than what it captures.
 void prepareImages() {
-    ownHairlineV = static_cast<unsigned char*>(malloc(imageSize(0, 0, 0, screenHeight)));
-    ownHairlineH = static_cast<unsigned char*>(malloc(imageSize(0, 0, screenWidth, 0)));
-    ownClearBlock = static_cast<unsigned char*>(malloc(imageSize(0, 0, 490, 156)));
-    hairlineImageV = ownHairlineV;
-    hairlineImageH = ownHairlineH;
-    clearBlockImage = ownClearBlock;
-    if (hairlineImageH == nullptr || hairlineImageV == nullptr) abnormalTermination();
-    if (clearBlockImage == nullptr) abnormalTermination();
-
-    setColour(3);
-    getImage(0, 0, 489, 155, clearBlockImage);   // the screen is still black
-    moveTo(0, 0);
-    lineTo(0, screenHeight);
-    getImage(0, 0, 0, screenHeight - 41, hairlineImageV);
-    moveTo(0, 0);
-    lineTo(screenWidth, 0);
-    getImage(0, 0, screenWidth - 151, 0, hairlineImageH);
+    allocatePlotImages(imageSize(0, 0, 0, screenHeight), imageSize(0, 0, screenWidth, 0), imageSize(0, 0, 490, 156));
+    stopUnlessImagesAllocated(abnormalTermination);
+    capturePlotImages(pictureLayout, screenWidth, screenHeight);   // the screen is still black
     clearScreen();
 }
 
@@ -74,13 +45,7 @@ Next pollPass(int16_t& lastKey, bool& keepPolling) {
         lastKey = static_cast<int16_t>(readKey());
         switch (lastKey) {
         case keyExtended:
-            switch (readKey()) {
-            case scanUp: panView(0, 1); break;
-            case scanLeft: panView(1, 0); break;
-            case scanRight: panView(-1, 0); break;
-            case scanDown: panView(0, -1); break;
-            default: break;
-            }
+            panForArrow(readKey());
             break;
         case keyEnter: return Next::newFormula;
         case keyPlus: zoomIn(); break;
@@ -110,14 +75,14 @@ Next pollPass(int16_t& lastKey, bool& keepPolling) {
 int leaveProgram() {
     hidePointer();
     setVideoMode(-1);
-    freeImages();
+    freePlotImages();
     return 0;
 }
 
 }  // namespace
 
 int pictureMain(int, char**) {
-    freeImages();
+    freePlotImages();
     screenWidth = screenHeight = 0;
     setEntryLine(pictureEntryLine);
 

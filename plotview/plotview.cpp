@@ -9,6 +9,7 @@
 
 #include "device.h"
 #include "formula.h"
+#include "keycodes.h"
 
 PlotView plotView;
 
@@ -26,10 +27,6 @@ const LayoutProfile panelLayout = {
     470, 410,    // trackLimitX, trackLimitY
     4, 5, 67,    // readoutRowX, readoutRowY, readoutColumn
 };
-
-unsigned char* clearBlockImage;
-unsigned char* hairlineImageH;
-unsigned char* hairlineImageV;
 
 char readoutTextX[16];
 char readoutTextY[16];
@@ -137,6 +134,16 @@ void zoomOut() {
     plotView.spanUnits += 2;
     plotView.originUnitsX += 1;
     plotView.originUnitsY += 1;
+}
+
+void panForArrow(int scanCode) {
+    switch (scanCode) {
+    case scanUp: panView(0, +1); break;
+    case scanLeft: panView(+1, 0); break;
+    case scanRight: panView(-1, 0); break;
+    case scanDown: panView(0, -1); break;
+    default: break;
+    }
 }
 
 void setSpan(int newSpan) {

@@ -12,8 +12,9 @@
 //  - trackCrossHair moves the cross-hair and rewrites the readout from the
 //    last readMouseState; inside the tracking region it hides the pointer
 //    (no show), outside it asks for a show on every move.
-//  - The prepared images are made by each edition's start-up, only put
-//    here, and freed by the edition's shutdown.
+//  - The prepared images are allocated and captured by each edition's
+//    start-up through the functions below, only put by the redraw and the
+//    cross-hair, and freed by the edition's shutdown.
 //  - originPixelX/Y are 64-bit and every float-to-int conversion saturates,
 //    so any reachable view (a long pan, a huge span) is well defined: the
 //    picture is drawn where the arithmetic puts it, a far view is simply
@@ -24,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 struct PlotView {
     double spanUnits;                    // shown x width and y height, whole units >= 1
@@ -50,10 +52,31 @@ struct LayoutProfile {
 };
 extern const LayoutProfile panelLayout;  // panelplot and panelplot30
 
-// The prepared images, owned by the edition that allocates them.
+// The prepared images (images.cpp).
 extern unsigned char* clearBlockImage;
 extern unsigned char* hairlineImageH;
 extern unsigned char* hairlineImageV;
+
+// An image buffer of `bytes` from the allocator of every prepared image;
+// nullptr when it cannot be had.
+unsigned char* allocateImage(long bytes);
+// Frees a buffer of allocateImage and clears the handle; nullptr: nothing.
+void freeImage(unsigned char*& image);
+// Allocates hairlineImageV, hairlineImageH and clearBlockImage in that
+// order, testing none (an edition tests all its images after all its
+// allocations).  Frees those of an earlier start-up first.
+void allocatePlotImages(long hairlineVBytes, long hairlineHBytes, long clearBlockBytes);
+// Frees hairlineImageH, hairlineImageV and clearBlockImage, in that order,
+// if allocatePlotImages made them, and clears the three handles.
+void freePlotImages();
+// The fatal stop of a start-up: calls stop (which does not return) if a
+// hairline buffer is missing, then if the clear block or any of `more` is.
+void stopUnlessImagesAllocated(void (*stop)(), std::initializer_list<const unsigned char*> more = {});
+// Captures the three images as both start-ups do, on a blank screen of
+// width x height: in the hairline colour, the clear block first, then each
+// hairline right after its own line from (0, 0) to the screen's edge.  The
+// lines stay on the screen.
+void capturePlotImages(const LayoutProfile& layout, int width, int height);
 
 // Readout texts, filled only by trackCrossHair.
 extern char readoutTextX[16];
@@ -70,6 +93,9 @@ void panView(int dx, int dy);
 void zoomIn();
 // Widens the span by 2 around the centre, without limit.
 void zoomOut();
+// The arrow keys of both editions' poll pass, by scan code: Up pans
+// (0, +1), Left (+1, 0), Right (-1, 0), Down (0, -1); any other code nothing.
+void panForArrow(int scanCode);
 // Sets the span, moving both origins by half the change.
 void setSpan(int newSpan);
 // Full redraw of the plot area with the edition's layout.

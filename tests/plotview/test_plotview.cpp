@@ -237,4 +237,38 @@ TEST(TruncToPixel, SaturatesAndMapsNaNToZero) {
     EXPECT_EQ(truncToPixel(std::nan("")), 0);
 }
 
+// The start-up's fatal stop: any missing buffer calls it, the hairlines'
+// test before the others'.  The stop here returns, so both tests show.
+int stopsCalled;
+void countStop() { ++stopsCalled; }
+
+TEST(PreparedImages, AMissingBufferStopsTheStartUp) {
+    unsigned char buffer[1];
+    struct Case { bool lineH, lineV, block, extra; int stops; };
+    const Case cases[] = {
+        {true, true, true, true, 0},   {false, true, true, true, 1}, {true, false, true, true, 1},
+        {true, true, false, true, 1},  {true, true, true, false, 1}, {false, true, false, true, 2},
+    };
+    for (const Case& c : cases) {
+        hairlineImageH = c.lineH ? buffer : nullptr;
+        hairlineImageV = c.lineV ? buffer : nullptr;
+        clearBlockImage = c.block ? buffer : nullptr;
+        stopsCalled = 0;
+        stopUnlessImagesAllocated(countStop, {buffer, c.extra ? buffer : nullptr});
+        EXPECT_EQ(stopsCalled, c.stops) << c.lineH << c.lineV << c.block << c.extra;
+    }
+    clearBlockImage = hairlineImageH = hairlineImageV = nullptr;
+}
+
+TEST(PreparedImages, OnlyTheBuffersAllocatedHereAreFreed) {
+    allocatePlotImages(imageSize(0, 0, 0, 480), imageSize(0, 0, 640, 0), imageSize(0, 0, 470, 205));
+    ASSERT_NE(clearBlockImage, nullptr);
+    unsigned char own[16];
+    hairlineImageV = own;   // a caller's buffer: left alone; the one made here is still freed
+    freePlotImages();
+    EXPECT_EQ(hairlineImageV, nullptr);
+    EXPECT_EQ(clearBlockImage, nullptr);
+    freePlotImages();       // nothing left: nothing happens
+}
+
 }  // namespace

@@ -22,13 +22,6 @@ inline void preparePanelImages(PanelImages& images) {
     clearBlockImage = images.block.data();
     hairlineImageV = images.lineV.data();
     hairlineImageH = images.lineH.data();
-    getImage(0, 0, 470, 205, clearBlockImage);
-    setColour(8);
-    moveTo(0, 0);
-    lineTo(0, 480);
-    getImage(0, 0, 0, 409, hairlineImageV);
-    moveTo(0, 0);
-    lineTo(640, 0);
-    getImage(0, 0, 469, 0, hairlineImageH);
+    capturePlotImages(panelLayout, 640, 480);
     clearScreen();
 }
