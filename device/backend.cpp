@@ -1,11 +1,10 @@
 // backend.cpp - which backend the device operations talk to.
 #include "backend.h"
-
-Backend& defaultBackend();   // headless.cpp
+#include "headless.h"
 
 namespace {
 Backend* installed = nullptr;
 }
 
 void setBackend(Backend* backend) { installed = backend; }
-Backend& currentBackend() { return installed ? *installed : defaultBackend(); }
+Backend& currentBackend() { return installed ? *installed : headlessBackend(); }

@@ -97,7 +97,7 @@ Headless& headless()
 
 } // namespace
 
-Backend& defaultBackend() { return headless(); }
+Backend& headlessBackend() { return headless(); }
 
 Script& Script::key(int code)
 {

@@ -57,5 +57,9 @@ struct HeadlessScriptEnd {};
 // The counts of the headless backend since the last runHeadless/useHeadless.
 HeadlessRun headlessCounts();
 
+// The headless backend itself; it is also the default backend (backend.h).
+struct Backend;
+Backend& headlessBackend();
+
 // Writes page `page` of the screen as an RGB PNG of the mode's size.
 bool writeScreenPng(const char* path, int page = 0);

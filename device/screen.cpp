@@ -120,9 +120,6 @@ uint8_t gatherPlane(uint64_t pixels, int plane)
     return uint8_t((bits * 0x8040201008040201ull) >> 56);
 }
 
-// Scratch of the flood fill, sized once for the largest screen.
-uint8_t fillDone[screenMaxWidth * screenMaxHeight];
-
 } // namespace
 
 void setProgramName(const char* name) { currentName = name && *name ? name : "funcplot"; }
@@ -206,8 +203,9 @@ void setPixel(int x, int y)
 }
 
 // Scanline fill over 4-connected pixels that are not the boundary colour.
-// Each pixel is filled once (fillDone), so the stack of pending seeds stays
-// below two entries per pixel of the screen.
+// Each pixel is filled once (done), so the stack of pending seeds stays
+// below two entries per pixel of the screen.  Both are the call's own: fills
+// are few (the editions fill while drawing their decoration only).
 void floodFill(int x, int y, int boundary)
 {
     const i64 sx = toScreenX(x), sy = toScreenY(y);
@@ -215,13 +213,12 @@ void floodFill(int x, int y, int boundary)
     const uint8_t* page = screen.pixels[0];
     if (page[sy * screenMaxWidth + sx] == boundary) return;
     const int w = screen.width, h = screen.height;
-    std::memset(fillDone, 0, sizeof fillDone);
+    std::vector<uint8_t> done(size_t(screenMaxWidth) * screenMaxHeight, 0);
     auto open = [&](int px, int py) {
         const int i = py * screenMaxWidth + px;
-        return !fillDone[i] && page[i] != boundary;
+        return !done[i] && page[i] != boundary;
     };
-    static std::vector<int> pending;
-    pending.clear();
+    std::vector<int> pending;
     pending.push_back(int(sy) * screenMaxWidth + int(sx));
     while (!pending.empty()) {
         const int seed = pending.back();
@@ -233,7 +230,7 @@ void floodFill(int x, int y, int boundary)
         while (right < w - 1 && open(right + 1, py)) ++right;
         for (int i = left; i <= right; ++i) {
             screen.pixels[0][py * screenMaxWidth + i] = uint8_t(screen.colour);
-            fillDone[py * screenMaxWidth + i] = 1;
+            done[py * screenMaxWidth + i] = 1;
         }
         for (int ny = py - 1; ny <= py + 1; ny += 2) {
             if (ny < 0 || ny >= h) continue;

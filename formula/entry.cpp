@@ -15,6 +15,8 @@ const EntryLineProfile pictureEntryLine{2, 3, true};
 
 namespace {
 
+// The program's entry line: chosen once by its start-up (setEntryLine), read
+// by every readFormulaLine, which scanFormula calls without arguments.
 const EntryLineProfile* entryLine = &panelEntryLine;
 
 constexpr char panelBlank[] = "y=                             ";    // "y=" and 29 spaces

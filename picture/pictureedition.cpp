@@ -26,10 +26,8 @@ namespace {
 constexpr int edgeBand = 10;
 constexpr int noKey = -1;          // anything but Esc: the first formula is drawn
 
-int screenWidth, screenHeight;
-
 // Each buffer is sized for a box one pixel larger than what it captures.
-void prepareImages() {
+void prepareImages(int screenWidth, int screenHeight) {
     allocatePlotImages(imageSize(0, 0, 0, screenHeight), imageSize(0, 0, screenWidth, 0), imageSize(0, 0, 490, 156));
     stopUnlessImagesAllocated(abnormalTermination);
     capturePlotImages(pictureLayout, screenWidth, screenHeight);   // the screen is still black
@@ -40,7 +38,7 @@ enum class Next { redraw, newFormula, leave };
 
 // One poll pass: a key, the mouse, the buttons.  Returns how to go on;
 // keepPolling is cleared by anything that needs a redraw.
-Next pollPass(int16_t& lastKey, bool& keepPolling) {
+Next pollPass(int16_t& lastKey, bool& keepPolling, int screenWidth, int screenHeight) {
     if (keyWaiting()) {
         lastKey = static_cast<int16_t>(readKey());
         switch (lastKey) {
@@ -83,15 +81,13 @@ int leaveProgram() {
 
 int pictureMain(int, char**) {
     freePlotImages();
-    screenWidth = screenHeight = 0;
     setEntryLine(pictureEntryLine);
 
     if (!installFaultTrap()) abnormalTermination();
     resetMouse();
     setVideoMode(16);
-    screenWidth = videoWidth();
-    screenHeight = videoHeight();
-    prepareImages();
+    const int screenWidth = videoWidth(), screenHeight = videoHeight();
+    prepareImages(screenWidth, screenHeight);
 
     showPage(1);
     loadScreenPicture();
@@ -109,7 +105,7 @@ int pictureMain(int, char**) {
         while (next == Next::redraw) {
             redrawPlot(pictureLayout);
             bool keepPolling = true;
-            while (keepPolling && next == Next::redraw) next = pollPass(lastKey, keepPolling);
+            while (keepPolling && next == Next::redraw) next = pollPass(lastKey, keepPolling, screenWidth, screenHeight);
             if (next == Next::redraw && lastKey == keyEscape) next = Next::leave;
         }
         if (next == Next::leave) return leaveProgram();

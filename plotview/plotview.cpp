@@ -31,8 +31,6 @@ const LayoutProfile panelLayout = {
 char readoutTextX[16];
 char readoutTextY[16];
 
-int plotSampleCount;
-
 namespace {
 
 // Wide pixel values stay within +-2^61 so that the sum of two never overflows.
@@ -56,28 +54,30 @@ int64_t clampWide(int64_t value, int64_t limit) {
     return value < -limit ? -limit : value > limit ? limit : value;
 }
 
-// The origin handed to the graphics layer at the last redraw.
-int64_t deviceOriginX, deviceOriginY;
-
-int toViewX(int64_t screenX) { return int(screenX - deviceOriginX); }
-int toViewY(int64_t screenY) { return int(screenY - deviceOriginY); }
+// The view origin a redraw hands to the graphics layer; screen positions
+// near the screen become view positions relative to it.
+struct DeviceOrigin {
+    int64_t x, y;
+    int viewX(int64_t screenX) const { return int(screenX - x); }
+    int viewY(int64_t screenY) const { return int(screenY - y); }
+};
 
 // Vertical line at screen column x from row y1 to y2, clipped to the screen
 // here so that the graphics layer never sees a far-away endpoint.
-void verticalLine(int64_t x, int64_t y1, int64_t y2, int width, int height) {
+void verticalLine(const DeviceOrigin& o, int64_t x, int64_t y1, int64_t y2, int width, int height) {
     if (x < 0 || x >= width) return;
     y1 = y1 < -1 ? -1 : y1 > height ? height : y1;
     y2 = y2 < -1 ? -1 : y2 > height ? height : y2;
-    moveTo(toViewX(x), toViewY(y1));
-    lineTo(toViewX(x), toViewY(y2));
+    moveTo(o.viewX(x), o.viewY(y1));
+    lineTo(o.viewX(x), o.viewY(y2));
 }
 
-void horizontalLine(int64_t y, int64_t x1, int64_t x2, int width, int height) {
+void horizontalLine(const DeviceOrigin& o, int64_t y, int64_t x1, int64_t x2, int width, int height) {
     if (y < 0 || y >= height) return;
     x1 = x1 < -1 ? -1 : x1 > width ? width : x1;
     x2 = x2 < -1 ? -1 : x2 > width ? width : x2;
-    moveTo(toViewX(x1), toViewY(y));
-    lineTo(toViewX(x2), toViewY(y));
+    moveTo(o.viewX(x1), o.viewY(y));
+    lineTo(o.viewX(x2), o.viewY(y));
 }
 
 // Puts an image with its top-left corner at a screen position.
@@ -153,7 +153,7 @@ void setSpan(int newSpan) {
     plotView.spanUnits = newSpan;
 }
 
-void redrawPlot(const LayoutProfile& layout) {
+int redrawPlot(const LayoutProfile& layout) {
     PlotView& v = plotView;
 
     // The clear and the cross-hair are at screen positions, converted with
@@ -166,9 +166,8 @@ void redrawPlot(const LayoutProfile& layout) {
     v.scaleY = layout.plotHeight / v.spanUnits;
     v.originPixelX = truncWide(v.scaleX * v.originUnitsX + layout.plotLeft);
     v.originPixelY = truncWide(v.scaleY * v.originUnitsY + layout.plotTop);
-    deviceOriginX = clampWide(v.originPixelX, originLimit);
-    deviceOriginY = clampWide(v.originPixelY, originLimit);
-    setViewOrigin(int(deviceOriginX), int(deviceOriginY));
+    const DeviceOrigin origin = {clampWide(v.originPixelX, originLimit), clampWide(v.originPixelY, originLimit)};
+    setViewOrigin(int(origin.x), int(origin.y));
 
     const int width = videoWidth(), height = videoHeight();
     const double firstX = -v.originUnitsX - layout.plotLeft / v.scaleX;
@@ -176,14 +175,14 @@ void redrawPlot(const LayoutProfile& layout) {
 
     setColour(layout.axisColour);
     if (firstX <= 0 && 0 < endX) {
-        verticalLine(v.originPixelX + layout.plotLeft,
+        verticalLine(origin, v.originPixelX + layout.plotLeft,
                      v.originPixelY + truncWide(-v.originUnitsY * v.scaleY),
                      v.originPixelY + truncWide(layout.axisLengthY - v.originUnitsY * v.scaleY),
                      width, height);
     }
     const int64_t axisRow = v.originPixelY + layout.plotTop;
     if (layout.plotTop < axisRow && axisRow < layout.curveBottom) {
-        horizontalLine(axisRow,
+        horizontalLine(origin, axisRow,
                        v.originPixelX + truncWide(-v.originUnitsX * v.scaleX),
                        v.originPixelX + truncWide(layout.axisLengthX - v.originUnitsX * v.scaleX),
                        width, height);
@@ -207,9 +206,9 @@ void redrawPlot(const LayoutProfile& layout) {
         const int64_t sx = v.originPixelX + truncWide(x * scaleX + left);
         const int64_t sy = v.originPixelY + int64_t(row);
         if (sx < 0 || sx >= width || sy < 0 || sy >= height) continue;
-        setPixel(toViewX(sx), toViewY(sy));
+        setPixel(origin.viewX(sx), origin.viewY(sy));
     }
-    plotSampleCount = count;
+    return count;
 }
 
 void trackCrossHair(const LayoutProfile& layout) {

@@ -82,9 +82,6 @@ void capturePlotImages(const LayoutProfile& layout, int width, int height);
 extern char readoutTextX[16];
 extern char readoutTextY[16];
 
-// Samples evaluated by the last redrawPlot (tests and benchmarks read it).
-extern int plotSampleCount;
-
 // spanUnits 20, origins 10, cross-hair (20, 20); draws nothing.
 void resetView();
 // Moves the formula origin by whole units (Left is +1 in x, Up +1 in y).
@@ -98,8 +95,9 @@ void zoomOut();
 void panForArrow(int scanCode);
 // Sets the span, moving both origins by half the change.
 void setSpan(int newSpan);
-// Full redraw of the plot area with the edition's layout.
-void redrawPlot(const LayoutProfile& layout);
+// Full redraw of the plot area with the edition's layout; returns the
+// number of samples evaluated.
+int redrawPlot(const LayoutProfile& layout);
 // One cross-hair and readout update from mouseX, mouseY.
 void trackCrossHair(const LayoutProfile& layout);
 

@@ -37,9 +37,10 @@ void redraw(benchmark::State& state) {
         return;
     }
     resetView();
-    for (auto _ : state) redrawPlot(panelLayout);
+    int samples = 0;
+    for (auto _ : state) samples = redrawPlot(panelLayout);
     state.SetLabel(formula);
-    state.counters["samples"] = plotSampleCount;
+    state.counters["samples"] = samples;
 }
 BENCHMARK(redraw)->DenseRange(0, std::size(formulas) - 1)->Unit(benchmark::kMicrosecond);
 

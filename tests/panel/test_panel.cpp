@@ -95,7 +95,6 @@ TEST(PanelScreen, CornersLabelsAndTemporaryBorder) {
 TEST(PanelLoop, FirstFormulaIsDrawnAtOnce) {
     HeadlessRun r = run(formula());
     EXPECT_TRUE(r.endedByScript);
-    EXPECT_EQ(plotSampleCount, 2001);
     EXPECT_EQ(pixel(20, 20), 0);       // the redraw blackened the outline
     EXPECT_EQ(pixel(275, 245 - 102), 9);  // sin(x)/x*5 tops out at y = 5, row 143
     EXPECT_EQ(sliderKnobY, 282);

@@ -53,12 +53,11 @@ protected:
 };
 
 TEST_F(PlotViewTest, InitialViewFigures) {
-    redrawPlot(L);
+    EXPECT_EQ(redrawPlot(L), 2001);
     EXPECT_DOUBLE_EQ(plotView.scaleX, 23.5);
     EXPECT_DOUBLE_EQ(plotView.scaleY, 20.5);
     EXPECT_EQ(plotView.originPixelX, 255);
     EXPECT_EQ(plotView.originPixelY, 225);
-    EXPECT_EQ(plotSampleCount, 2001);
     // y = 0 runs along the horizontal axis: the sampled range [-10.851, 9.149)
     // covers columns 20..489; the axis alone reaches 490.
     EXPECT_EQ(pixel(20, 245), 9);
@@ -199,10 +198,9 @@ TEST_F(PlotViewTest, FarViewsStayDefined) {
     setSpan(2);
     plotView.originUnitsX = 1e7;
     plotView.originUnitsY = 1e7;
-    redrawPlot(L);
+    EXPECT_GE(redrawPlot(L), 2000);
     EXPECT_EQ(plotView.originPixelX, 2350000020);
     EXPECT_EQ(countColour(9) + countColour(15), 0);
-    EXPECT_GE(plotSampleCount, 2000);
     moveMouse(235, 205);
     EXPECT_STREQ(readoutTextX, "-1.e+007");
     EXPECT_STREQ(readoutTextY, "1.e+007");
