@@ -43,21 +43,21 @@ struct Headless final : Backend {
         const ScriptStep& s = script.steps[next];
         switch (s.kind) {
         case ScriptStep::Key:
-            if (s.c == 1) {
-                const int codes[2] = {s.a, s.b};
+            if (s.extended) {
+                const int codes[2] = {s.code, s.scanCode};
                 pushKeys(codes, 2);
             } else {
-                pushKey(s.a);
+                pushKey(s.code);
             }
             ++next;
             break;
         case ScriptStep::Mouse:
-            setPointerPosition(s.a, s.b);
-            setPointerButtons(s.c);
+            setPointerPosition(s.x, s.y);
+            setPointerButtons(s.buttons);
             ++next;
             break;
         case ScriptStep::Idle:
-            if (idleLeft == 0) idleLeft = s.a;
+            if (idleLeft == 0) idleLeft = s.points;
             if (idleLeft <= 1) {
                 idleLeft = 0;
                 ++next;
@@ -101,13 +101,13 @@ Backend& headlessBackend() { return headless(); }
 
 Script& Script::key(int code)
 {
-    steps.push_back({ScriptStep::Key, code & 255, 0, 0});
+    steps.push_back({.kind = ScriptStep::Key, .code = code & 255});
     return *this;
 }
 
 Script& Script::extended(int scanCode)
 {
-    steps.push_back({ScriptStep::Key, 0, scanCode & 255, 1});
+    steps.push_back({.kind = ScriptStep::Key, .code = keyExtended, .extended = true, .scanCode = scanCode & 255});
     return *this;
 }
 
@@ -119,13 +119,13 @@ Script& Script::type(const char* text)
 
 Script& Script::mouse(int x, int y, int buttons)
 {
-    steps.push_back({ScriptStep::Mouse, x, y, buttons});
+    steps.push_back({.kind = ScriptStep::Mouse, .x = x, .y = y, .buttons = buttons});
     return *this;
 }
 
 Script& Script::idle(int count)
 {
-    if (count > 0) steps.push_back({ScriptStep::Idle, count, 0, 0});
+    if (count > 0) steps.push_back({.kind = ScriptStep::Idle, .points = count});
     return *this;
 }
 

@@ -20,7 +20,12 @@
 
 struct ScriptStep {
     enum Kind { Key, Mouse, Idle } kind;
-    int a, b, c;              // Key: code a (c 1: then code b); Mouse: x, y, buttons; Idle: count
+    int code = 0;             // Key: the code queued (keyExtended for an extended key)
+    bool extended = false;    // Key: scanCode is queued right after code, in the same step
+    int scanCode = 0;
+    int x = 0, y = 0;         // Mouse: the pointer's position
+    int buttons = 0;          // Mouse: the button bits
+    int points = 0;           // Idle: how many input points pass with nothing new
 };
 
 struct Script {

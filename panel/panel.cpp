@@ -23,7 +23,9 @@ constexpr Box sliderTrack = {knobGrabLeft, 225, knobGrabRight, 350};
 constexpr Box exitButton = {520, 444, 610, 464};
 constexpr Box newButton = {520, 412, 610, 432};
 
-enum class Next { exitTest, newFormula, shutdown };
+// Where the poll passes lead: the exit test and, unless Esc was read, a
+// redraw; a new formula; or the shutdown.
+enum class Next { redrawUnlessEsc, newFormula, leave };
 
 void putAtScreen(int x, int y, const unsigned char* image) {
     ViewPoint p = screenToView(x, y);
@@ -109,7 +111,7 @@ void dragKnob(bool& keepPolling) {
 Next pollPasses() {
     bool keepPolling = true;
     while (keepPolling) {
-        Next next = Next::exitTest;
+        Next next = Next::redrawUnlessEsc;
         if (keyWaiting()) {
             readKeyPass(keepPolling, next);
             if (next == Next::newFormula) return next;
@@ -125,14 +127,14 @@ Next pollPasses() {
         if (430 < mouseY && mouseY < 440) { panView(0, -1); keepPolling = false; }
         if (pointerIn(exitButton)) {
             press(exitButton);
-            return Next::shutdown;
+            return Next::leave;
         }
         if (pointerIn(newButton)) {
             press(newButton);
             return Next::newFormula;
         }
     }
-    return Next::exitTest;
+    return Next::redrawUnlessEsc;
 }
 
 void readNewFormula() {
@@ -203,7 +205,7 @@ int panelMain(int argc, char** argv) {
             if (lastKey == keyEscape) return shutdown();
             redrawPlot(panelLayout);
             Next next = pollPasses();
-            if (next == Next::shutdown) return shutdown();
+            if (next == Next::leave) return shutdown();
             if (next == Next::newFormula) break;
         }
     }

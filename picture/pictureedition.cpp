@@ -34,7 +34,9 @@ void prepareImages(int screenWidth, int screenHeight) {
     clearScreen();
 }
 
-enum class Next { redraw, newFormula, leave };
+// Where a poll pass leads: on polling while keepPolling is set, then the
+// exit test and, unless Esc was read, a redraw; a new formula; or the exit.
+enum class Next { redrawUnlessEsc, newFormula, leave };
 
 // One poll pass: a key, the mouse, the buttons.  Returns how to go on;
 // keepPolling is cleared by anything that needs a redraw.
@@ -67,7 +69,7 @@ Next pollPass(int16_t& lastKey, bool& keepPolling, int screenWidth, int screenHe
         if (strictlyInBox(zoomOutRegion, x, y)) { zoomOut(); keepPolling = false; }
         if (strictlyInBox(exitRegion, x, y)) return Next::leave;
     }
-    return Next::redraw;
+    return Next::redrawUnlessEsc;
 }
 
 int leaveProgram() {
@@ -101,12 +103,13 @@ int pictureMain(int, char**) {
         scanFormula();
         if (lastKey == keyEscape) return leaveProgram();
 
-        Next next = Next::redraw;
-        while (next == Next::redraw) {
+        Next next = Next::redrawUnlessEsc;
+        while (next == Next::redrawUnlessEsc) {
             redrawPlot(pictureLayout);
             bool keepPolling = true;
-            while (keepPolling && next == Next::redraw) next = pollPass(lastKey, keepPolling, screenWidth, screenHeight);
-            if (next == Next::redraw && lastKey == keyEscape) next = Next::leave;
+            while (keepPolling && next == Next::redrawUnlessEsc)
+                next = pollPass(lastKey, keepPolling, screenWidth, screenHeight);
+            if (next == Next::redrawUnlessEsc && lastKey == keyEscape) next = Next::leave;
         }
         if (next == Next::leave) return leaveProgram();
     }
