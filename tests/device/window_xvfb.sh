@@ -1,18 +1,18 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # The real window on a virtual 1280x1024 display with no window manager:
 # the frame drawn by devicedemo must appear at scale 2 (1280x960, centred at
 # (0, 32)) pixel for pixel; the picture's last window pixel must give the
 # ranges' maxima; real key presses must arrive as PC codes; Esc ends the
 # program with status 0 and so does SIGTERM.
 #   window_xvfb.sh DEVICEDEMO WINDOWCHECK
-set -eu
+set -euo pipefail
 demo=$1
 check=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for mode in 18 16; do
-  xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
-    set -eu
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+    set -euo pipefail
     demo=$1 work=$2 check=$3 mode=$4
     "$demo" frame "$work/frame.png" "$mode" > "$work/out.txt" 2> "$work/err.txt" &
     pid=$!
@@ -45,5 +45,5 @@ for mode in 18 16; do
       grep -qx "$want" "$work/out.txt" || { echo "no \"$want\" in:" >&2; cat "$work/out.txt" >&2; exit 1; }
     done
     echo "mode $mode: keys, mouse edges and exit status as expected"
-  ' sh "$demo" "$work" "$check" "$mode"
+  ' bash "$demo" "$work" "$check" "$mode"
 done

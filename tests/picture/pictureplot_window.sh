@@ -1,9 +1,9 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # The real pictureplot in its window on a virtual display: with the project's
 # picture, type a formula and see it drawn, click the zoom-out region and see
 # the plot change, click EXIT and expect status 0.
 #   pictureplot_window.sh PICTUREPLOT FUNCTION.DAT
-set -eu
+set -euo pipefail
 program=$1
 picture=$2
 
@@ -61,15 +61,20 @@ click() {
     sleep 0.5
 }
 # Print Screen saves the shown screen as a PNG in the current folder.
+pngCount() {
+    local f n=0
+    for f in ./*.png; do [ -e "$f" ] && n=$((n + 1)); done
+    echo "$n"
+}
 shot() {
-    before=$(ls -1 ./*.png 2>/dev/null | wc -l)
+    before=$(pngCount)
     xdotool key Print
     for _ in $(seq 50); do
-        [ "$(ls -1 ./*.png 2>/dev/null | wc -l)" -gt "$before" ] && break
+        [ "$(pngCount)" -gt "$before" ] && break
         sleep 0.1
     done
     sleep 0.3
-    newest=$(ls -1t ./*.png 2>/dev/null | head -n 1)
+    newest=$( (ls -1t ./*.png 2>/dev/null || true) | head -n 1)
     [ -n "$newest" ] || fail "Print Screen saved nothing"
     mv "$newest" "$1"
 }
