@@ -25,6 +25,14 @@ void drawBevel(int x1, int y1, int x2, int y2, int first, int second) {
     line(x1 + 1, y2 - 1, x2 - 1, y2 - 1);
 }
 
+// An outline in one colour, then a fill in that colour from a seed up to
+// the outline (or whatever else has the colour).
+void outlineAndFill(int colour, const Box& outline, int seedX, int seedY) {
+    setColour(colour);
+    rectangleOutline(outline.left, outline.top, outline.right, outline.bottom);
+    floodFill(seedX, seedY, colour);
+}
+
 struct TextLabel { int row, column; const char* text; };
 constexpr TextLabel labels[] = {
     {29, 68, "E X I T"}, {27, 69, "N E W"}, {4, 65, "X"}, {5, 65, "Y"},
@@ -42,12 +50,8 @@ void drawRaisedBevel(int x1, int y1, int x2, int y2) { drawBevel(x1, y1, x2, y2,
 void drawSunkenBevel(int x1, int y1, int x2, int y2) { drawBevel(x1, y1, x2, y2, 0, 15); }
 
 void drawPanelScreen() {
-    setColour(3);
-    rectangleOutline(20, 20, 490, 430);
-    floodFill(12, 12, 3);
-    setColour(7);
-    rectangleOutline(10, 10, 500, 440);
-    floodFill(1, 1, 7);
+    outlineAndFill(3, {20, 20, 490, 430}, 12, 12);
+    outlineAndFill(7, {10, 10, 500, 440}, 1, 1);
 
     // A temporary white border keeps the grey repaint below inside the right
     // panel; the label cells are black until that repaint.
@@ -67,11 +71,7 @@ void drawPanelScreen() {
     drawRaisedBevel(520, 444, 610, 464);
     drawRaisedBevel(520, 412, 610, 432);
 
-    setColour(0);
-    rectangleOutline(10, 446, 500, 463);
-    floodFill(11, 447, 0);
-    setColour(0);
-    rectangleOutline(527, 48, 614, 78);
-    floodFill(529, 50, 0);
+    outlineAndFill(0, {10, 446, 500, 463}, 11, 447);
+    outlineAndFill(0, {527, 48, 614, 78}, 529, 50);
     drawSunkenBevel(550, 220, 580, 370);
 }

@@ -62,22 +62,22 @@ struct DeviceOrigin {
     int viewY(int64_t screenY) const { return int(screenY - y); }
 };
 
-// Vertical line at screen column x from row y1 to y2, clipped to the screen
-// here so that the graphics layer never sees a far-away endpoint.
+// An axis line's end, clipped to just past the screen's edge (-1 or size) so
+// that the graphics layer never sees a far-away endpoint.
+int64_t nearScreen(int64_t v, int size) { return v < -1 ? -1 : v > size ? size : v; }
+
+// Vertical line at screen column x from row y1 to y2, clipped to the screen.
 void verticalLine(const DeviceOrigin& o, int64_t x, int64_t y1, int64_t y2, int width, int height) {
     if (x < 0 || x >= width) return;
-    y1 = y1 < -1 ? -1 : y1 > height ? height : y1;
-    y2 = y2 < -1 ? -1 : y2 > height ? height : y2;
-    moveTo(o.viewX(x), o.viewY(y1));
-    lineTo(o.viewX(x), o.viewY(y2));
+    moveTo(o.viewX(x), o.viewY(nearScreen(y1, height)));
+    lineTo(o.viewX(x), o.viewY(nearScreen(y2, height)));
 }
 
+// Horizontal line at screen row y from column x1 to x2, clipped to the screen.
 void horizontalLine(const DeviceOrigin& o, int64_t y, int64_t x1, int64_t x2, int width, int height) {
     if (y < 0 || y >= height) return;
-    x1 = x1 < -1 ? -1 : x1 > width ? width : x1;
-    x2 = x2 < -1 ? -1 : x2 > width ? width : x2;
-    moveTo(o.viewX(x1), o.viewY(y));
-    lineTo(o.viewX(x2), o.viewY(y));
+    moveTo(o.viewX(nearScreen(x1, width)), o.viewY(y));
+    lineTo(o.viewX(nearScreen(x2, width)), o.viewY(y));
 }
 
 // Puts an image with its top-left corner at a screen position.
