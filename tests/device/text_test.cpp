@@ -40,10 +40,10 @@ TEST(Glyphs, AsciiHasTheVgaShapes)
         for (int r = 0; r < 14; ++r) any14 |= glyphs8x14[c][r] != 0;
         EXPECT_TRUE(any16 && any14) << c;
     }
-    for (int r = 0; r < 16; ++r) EXPECT_EQ(glyphs8x16[' '][r], 0);
+    for (int r = 0; r < 16; ++r) EXPECT_EQ(glyphs8x16[int(' ')][r], 0);
     // The VGA 'A' of the 8x16 font: a peak on row 2, a bar across row 8.
-    EXPECT_EQ(glyphs8x16['A'][2], 0x10);
-    EXPECT_EQ(glyphs8x16['A'][7], 0xFE);
+    EXPECT_EQ(glyphs8x16[int('A')][2], 0x10);
+    EXPECT_EQ(glyphs8x16[int('A')][7], 0xFE);
     EXPECT_EQ(glyphs8x16[0x81][0], 0x00);   // code page 437: u with diaeresis
     EXPECT_NE(glyphs8x16[0x81][2] | glyphs8x16[0x81][3], 0);
 }
