@@ -28,6 +28,17 @@ Value evaluate(const char* formula, double x)
     return {mathFault != 0, r};
 }
 
+// The samples of panelplot's first view, accumulated as the renderer does.
+std::vector<double> firstView()
+{
+    std::vector<double> xs;
+    const double first = -10 - 20 / 23.5, end = (470 / 23.5 - 10) - 20 / 23.5;
+    for (double x = first; x < end; x += 20 * 0.0005) xs.push_back(x);
+    return xs;
+}
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 struct Case {
     const char* formula;
     double x;
@@ -45,6 +56,8 @@ const Case cases[] = {
     {"2*-3", 0, -6}, {"2*-x^2", 3, -18}, {"2^-1", 0, 0.5}, {"--x", 3, 3},
     {"2--3", 0, 5}, {"2+-3", 0, -1}, {"-2^2^3", 0, -64}, {"2^-1^2", 0, 0.5},
     {"-(2+3)*4", 0, -20}, {"x*-(x-1)", 3, -6},
+    // a sign after "^" takes the chain after it, "+" as "-" does
+    {"2^+3^2", 0, 512}, {"2^-3^2", 0, 0x1p-9}, {"2^+-3", 0, 0.125}, {"2*+3^2", 0, 18}, {"+2^3^2", 0, 64},
 };
 
 TEST(Evaluator, TableOfValues)
@@ -73,6 +86,7 @@ TEST(Evaluator, FunctionsTakeTheSlotAfterThem)
         {"sin -x^2*3", std::sin(-std::pow(x, 2)) * 3}, {"sin -cos x^2", std::sin(-std::pow(std::cos(x), 2))},
         {"2^sin -x", std::pow(2, std::sin(-x))}, {"sin -(x)^2", std::sin(-std::pow(x, 2))},
         {"exp log sqr x", std::exp(std::log(std::sqrt(x)))}, {"sin(x)/x", std::sin(x) / x},
+        {"sin x^+x^2", std::pow(std::sin(x), std::pow(x, 2))},
     };
     for (const auto& c : functionCases) {
         const Value r = evaluate(c.formula, x);
@@ -103,6 +117,7 @@ TEST(Evaluator, EquivalentReadings)
         {"-x^2", "0-(x^2)"}, {"2*-x", "2*(0-x)"}, {"SIN(X)", "sin x"},
         {"x^2-1", "(x^2)-1"}, {"x-x*x/3^x", "x-(x*(x/(3^x)))"},
         {"sin -x^2", "sin(0-x^2)"}, {"exp -x^2/2", "exp(0-x^2)/2"}, {"sin -x^2+1", "(sin(-(x^2)))+1"},
+        {"x^+x^x", "x^(x^x)"}, {"x^-x^x", "x^(0-x^x)"}, {"x*+x^x", "x*(x^x)"},
     };
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> spread(-20, 20);
@@ -115,6 +130,16 @@ TEST(Evaluator, EquivalentReadings)
                 ASSERT_EQ(std::memcmp(&a.value, &b.value, sizeof(double)), 0) << p[0] << " / " << p[1] << " at " << x;
             }
         }
+    }
+}
+
+// A unary plus changes no value, wherever it stands.
+TEST(Evaluator, PlusAfterPowerIsThePlainPower)
+{
+    for (double x : firstView()) {
+        const Value a = evaluate("2^+x", x), b = evaluate("2^x", x);
+        ASSERT_FALSE(a.fault || b.fault) << x;
+        ASSERT_TRUE(sameBits(a.value, b.value)) << x;
     }
 }
 
@@ -165,10 +190,14 @@ using Slots = std::vector<Slot>;
 bool isFunction(int c) { return c >= tokenCos && c <= tokenSqr; }
 bool isSign(int c) { return c == '+' || c == '-'; }
 
+// The "TLOSS error" lines of the line being read, written only if it is a
+// formula: a line that is not one faults and writes nothing.
+std::vector<const char*> referenceLosses;
+
 double referenceTrig(double (*f)(double), const char* name, double a)
 {
     if (std::fabs(a) > 0x1p31) {
-        mathErrorHook(mathTotalLoss, name);
+        referenceLosses.push_back(name);
         return 0;
     }
     return f(a);
@@ -280,6 +309,7 @@ bool referenceRun(Slots& r, bool& bad)
 
 Value referenceFormula(double x)
 {
+    referenceLosses.clear();
     Slots copy;
     for (int i = 0; i <= tokenList.lastIndex; ++i) {
         const int code = tokenList.codes[i];
@@ -298,6 +328,7 @@ Value referenceFormula(double x)
         copy.erase(copy.begin() + o + 1, copy.begin() + long(c) + 1);
     }
     if (!referenceRun(copy, bad)) return {true, 0};
+    for (const char* name : referenceLosses) mathErrorHook(mathTotalLoss, name);
     return {bad, -copy[0].value};
 }
 
@@ -315,10 +346,12 @@ std::string wrap(const char* before, const std::string& inner, const char* after
 std::string expression(std::mt19937_64& g, int depth)
 {
     static const char* ops[] = {"+", "-", "*", "/", "^"};
+    static const char* signs[] = {"", "", "", "", "+", "-"};   // 2^+3, x*-2, 1/-x
     std::string s = operand(g, depth);
     const int terms = int(g() % 4);
     for (int i = 0; i < terms; ++i) {
         s.append(ops[g() % 5]);
+        s.append(signs[g() % 6]);
         s.append(operand(g, depth));
     }
     return s;
@@ -333,8 +366,8 @@ std::string operand(std::mt19937_64& g, int depth)
     case 1: case 2: return "x";
     case 3: return wrap("(", expression(g, depth + 1), ")");
     case 4: return wrap(functions[g() % 7], wrap("(", expression(g, depth + 1), ")"), "");
-    case 5: return wrap(functions[g() % 7], wrap(g() % 2 ? " " : " -", operand(g, depth + 1), ""), "");
-    default: return wrap("-", operand(g, depth + 1), "");
+    case 5: return wrap(functions[g() % 7], wrap(g() % 3 == 0 ? " " : g() % 2 ? " -" : " +", operand(g, depth + 1), ""), "");
+    default: return wrap(g() % 2 ? "-" : "+", operand(g, depth + 1), "");
     }
 }
 
@@ -351,10 +384,8 @@ std::vector<double> arguments()
 {
     std::vector<double> xs;
     // Every fourth sample of panelplot's first view, and arguments at the edges.
-    const double first = -10 - 20 / 23.5, end = (470 / 23.5 - 10) - 20 / 23.5;
-    int i = 0;
-    for (double x = first; x < end; x += 20 * 0.0005, ++i)
-        if (i % 4 == 0) xs.push_back(x);
+    const std::vector<double> view = firstView();
+    for (size_t i = 0; i < view.size(); i += 4) xs.push_back(view[i]);
     for (double x : {0.0, -0.0, 1e-300, -1e-300, 1e300, 3e9, -2e8, 710.0, 355.0, -745.5, 1.0, -1.0})
         xs.push_back(x);
     return xs;
@@ -367,6 +398,12 @@ TEST(Evaluator, BitIdenticalToThePlainReading)
     while (formulas.size() < 1500) {
         std::string f = formulas.size() % 3 == 2 ? soup(g) : expression(g, 0);
         if (int(f.size()) <= formulaLimit && scanFormulaText(f.c_str())) formulas.push_back(f);
+    }
+    // The generator reaches every sign after an operator or a function name.
+    for (const char* piece : {"^+", "^-", "*+", "*-", "/+", "/-", "++", "--", "-+", "sin +", "cos -", "sqr +", "ctg -"}) {
+        bool found = false;
+        for (const std::string& f : formulas) found |= f.find(piece) != std::string::npos;
+        EXPECT_TRUE(found) << piece;
     }
     const std::vector<double> xs = arguments();
     std::vector<Value> fast, plain;
