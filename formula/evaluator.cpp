@@ -81,31 +81,34 @@ constexpr std::array<uint8_t, 256> classOf = [] {
     return t;
 }();
 
-// A waiting entry: its rank (the high nibble) says which arrivals fold it;
-// an entry folds when one of a rank at or below its own comes.  Every
-// entry has its own value.
+// A waiting entry, in the order of how tightly it binds: an arrival folds
+// the entries at or above its own, so equal ones fold left to right.  Each
+// entry has its own value, which is also its fold handler.
+#define WAITING_ENTRIES(X)                                                     \
+    X(Bottom)       /* the start of the line: never folded */                  \
+    X(Open)         /* a "(": removed by its ")" alone */                      \
+    X(Beside)       /* an operand another stands beside: it stays */           \
+    X(Plus) X(Minus) X(Times) X(Divide)                                        \
+    /* a function whose name a sign follows: it takes the sign's chain */      \
+    X(CosOfChain) X(SinOfChain) X(TanOfChain) X(CtgOfChain) X(ExpOfChain) X(LogOfChain) X(SqrOfChain) \
+    X(Negation) X(UnaryPlus) X(Power)                                          \
+    /* a function before "(" or a name: applied once its operand is complete */ \
+    X(CosOfOperand) X(SinOfOperand) X(TanOfOperand) X(CtgOfOperand) X(ExpOfOperand) X(LogOfOperand) X(SqrOfOperand)
 enum Waiting : uint8_t {
-    waitingBottom = 0x00,           // the start of the line: never folded
-    waitingOpen = 0x01,             // a "(": folded only by its ")"
-    waitingBeside = 0x10,           // an operand beside another: the left one stays
-    waitingPlus = 0x20,
-    waitingMinus = 0x30,
-    waitingTimes = 0x40,
-    waitingDivide = 0x50,
-    waitingFunctionOnChain = 0x60,  // + the function code: a sign follows the name
-    waitingNegation = 0x68,
-    waitingUnaryPlus = 0x69,
-    waitingPower = 0x70,
-    waitingFunctionOnOperand = 0x80, // + the function code: applied as soon as its operand is complete
+#define WAITING_ENUM(name) waiting##name,
+    WAITING_ENTRIES(WAITING_ENUM)
+#undef WAITING_ENUM
+    waitingCount
 };
-constexpr uint8_t rankOf(Waiting w) { return uint8_t(w & 0xF0); }
-static_assert(waitingFunctionOnChain + int(tokenSqr) < waitingNegation && rankOf(waitingUnaryPlus) == rankOf(waitingNegation));
-static_assert(rankOf(waitingOpen) < rankOf(waitingBeside));
+static_assert(waitingSqrOfChain - waitingCosOfChain == tokenSqr - tokenCos);
+static_assert(waitingSqrOfOperand - waitingCosOfOperand == tokenSqr - tokenCos && waitingSqrOfOperand + 1 == waitingCount);
+constexpr uint8_t chainEntry(uint8_t function) { return uint8_t(waitingCosOfChain + (function - tokenCos)); }
+constexpr uint8_t operandEntry(uint8_t function) { return uint8_t(waitingCosOfOperand + (function - tokenCos)); }
 
 bool isSign(uint8_t c) { return c == tokenPlus || c == tokenMinus; }
 
 // The function of a token code, with its fault rules.
-[[gnu::always_inline]] inline double applyFunction(uint8_t code, double a, bool& bad)
+[[gnu::always_inline]] inline double applyFunction(uint8_t code, double a, FaultProbe& bad)
 {
     switch (code) {
     case tokenCos: return cosine(a, bad);
@@ -135,11 +138,11 @@ struct Losses {
 }
 
 // applyFunction, the line of a total loss kept instead of written.
-[[gnu::always_inline]] inline double applyKeepingLoss(uint8_t code, double a, int position, Losses& losses, bool& bad)
+[[gnu::always_inline]] inline double applyKeepingLoss(uint8_t code, double a, int position, Losses& losses, FaultProbe& bad)
 {
     if (code <= tokenCtg && std::fabs(a) > totalLossBound) {
         const double r = lostFunction(code, position, losses);
-        bad |= faulty(r);
+        note(bad, r);
         return r;
     }
     return applyFunction(code, a, bad);
@@ -178,17 +181,10 @@ int reductionOf(const uint8_t* codes, int count, int position)
         mathErrorHook(mathTotalLoss, functionNames[losses.code[k] == tokenCtg ? uint8_t(tokenTan) : losses.code[k]]);
 }
 
-// The stacks of one sweep.  Each token pushes at most one value and one
-// entry, an operand beside another one entry more: they cannot overflow.
-struct Stacks {
-    double values[FORMULA_LIMIT + 1];          // below the top, which is a local
-    uint8_t waiting[2 * FORMULA_LIMIT + 1];
-    uint8_t position[2 * FORMULA_LIMIT + 1];   // of a waiting function's name
-};
-
-// Folds the top entry into the values: a binary operator takes the value
-// below the top as its left operand, a sign or function the top alone.
-[[gnu::always_inline]] inline void foldTop(const Stacks& s, uint8_t*& wt, double*& vt, double& top, FaultProbe& probe, Losses& losses)
+// Folds the top entry: a binary operator takes the value below the top as
+// its left operand, a sign or a function the top alone.
+[[gnu::always_inline]] inline void foldTop(uint8_t*& wt, double*& vt, double& top, FaultProbe& probe, Losses& losses,
+                                           const uint8_t* waiting, const uint8_t* position)
 {
     const uint8_t entry = *--wt;
     switch (entry) {
@@ -200,36 +196,63 @@ struct Stacks {
     case waitingBeside: top = *--vt; break;
     case waitingNegation: top = -top; break;
     case waitingUnaryPlus: break;
-    default:   // a function, its argument complete
-        top = applyKeepingLoss(entry & 0x0F, top, s.position[wt - s.waiting], losses, probe.flag);
+    case waitingCosOfChain: case waitingSinOfChain: case waitingTanOfChain: case waitingCtgOfChain:
+    case waitingExpOfChain: case waitingLogOfChain: case waitingSqrOfChain:
+        top = applyKeepingLoss(uint8_t(entry - waitingCosOfChain + tokenCos), top, position[wt - waiting], losses, probe);
+        break;
+    default:   // a function of an operand, complete now
+        top = applyKeepingLoss(uint8_t(entry - waitingCosOfOperand + tokenCos), top, position[wt - waiting], losses, probe);
         break;
     }
 }
 
-// Reduces the n codes of c (c[n] is endCode) with the values of number
-// tokens from v and x for the variable.  False when the grammar does not
-// read the line; then nothing was written.  One copy for both callers:
-// the label tables are its own.
-[[gnu::noinline]] bool sweep(const uint8_t* c, const double* v, int n, double x, double& result, bool& fault)
+// The result of a sweep: read false when the grammar does not read the line.
+struct Reduction {
+    double value;
+    bool read;
+};
+
+// Reduces the codes of c, which end at endCode, with the values of number
+// tokens from v and x for the variable; marks mathFault on a fault.  A
+// line the grammar does not read writes nothing.  One copy serves both
+// callers: the label tables are its own.
+[[gnu::noinline]] Reduction sweep(const uint8_t* c, const double* v, double x)
 {
-    Stacks s;
+    // Each token pushes at most one value and one entry, an operand beside
+    // another one entry more: the stacks cannot overflow.
+    double values[FORMULA_LIMIT + 1];          // below the top, which is a local
+    uint8_t waiting[2 * FORMULA_LIMIT + 1];
+    uint8_t position[2 * FORMULA_LIMIT + 1];   // of a waiting function's name
     Losses losses;
     losses.count = 0;
     FaultProbe probe;
-    double* vt = s.values;
-    uint8_t* wt = s.waiting;
+    double* vt = values;
+    uint8_t* wt = waiting;
     *wt++ = waitingBottom;
     double top = 0.0;   // the first push stores it, unused
-    int i = 0;
+    size_t i = 0;
 
-#define FOLD_DOWN_TO(rank) \
-    while (wt[-1] >= (rank)) foldTop(s, wt, vt, top, probe, losses)
-    // The functions waiting for the operand just completed.
-#define OPERAND_COMPLETE()                                                                                   \
-    while (wt[-1] >= waitingFunctionOnOperand) {                                                             \
-        --wt;                                                                                                \
-        top = applyKeepingLoss(*wt - waitingFunctionOnOperand, top, s.position[wt - s.waiting], losses, probe.flag); \
+    // An operand right after an operator or "(" is taken at once, which
+    // spares the commonest dispatch.
+#define TAKE_OPERAND                      \
+    {                                     \
+        const uint8_t next = c[i];        \
+        if (next == tokenVariable) {      \
+            *vt++ = top;                  \
+            top = x;                      \
+            ++i;                          \
+            AFTER_OPERAND;                \
+        }                                 \
+        if (next == tokenNumber) {        \
+            *vt++ = top;                  \
+            top = v[i++];                 \
+            AFTER_OPERAND;                \
+        }                                 \
+        EXPECT_OPERAND;                   \
     }
+    // An arrival first folds the entries at or above its own.
+#define FOLD_DOWN_TO(entry) \
+    while (wt[-1] >= (entry)) foldTop(wt, vt, top, probe, losses, waiting, position)
 
 #if FORMULA_LABEL_DISPATCH
 #pragma GCC diagnostic push
@@ -283,7 +306,7 @@ dispatch:
     HANDLER(operand, Open)
         *wt++ = waitingOpen;
         ++i;
-        EXPECT_OPERAND;
+        TAKE_OPERAND;
     HANDLER(operand, Minus)
         *wt++ = waitingNegation;
         ++i;
@@ -297,13 +320,18 @@ dispatch:
         const uint8_t next = c[i + 1];
         if (next == tokenNumber || next == tokenVariable) {   // sin x: at once
             *vt++ = top;
-            top = applyKeepingLoss(code, next == tokenNumber ? v[i + 1] : x, i, losses, probe.flag);
+            top = applyKeepingLoss(code, next == tokenNumber ? v[i + 1] : x, int(i), losses, probe);
             i += 2;
-            OPERAND_COMPLETE();
             AFTER_OPERAND;
         }
-        s.position[wt - s.waiting] = uint8_t(i);
-        *wt++ = uint8_t((isSign(next) ? waitingFunctionOnChain : waitingFunctionOnOperand) + code);
+        if (next == tokenOpen && (c[i + 2] == tokenVariable || c[i + 2] == tokenNumber) && c[i + 3] == tokenClose) {
+            *vt++ = top;   // sin(x), as common: at once too
+            top = applyKeepingLoss(code, c[i + 2] == tokenNumber ? v[i + 2] : x, int(i), losses, probe);
+            i += 4;
+            AFTER_OPERAND;
+        }
+        position[wt - waiting] = uint8_t(i);
+        *wt++ = isSign(next) ? chainEntry(code) : operandEntry(code);
         ++i;
         EXPECT_OPERAND;
     }
@@ -313,53 +341,52 @@ dispatch:
     HANDLER(operand, Divide)
     HANDLER(operand, Power)
     HANDLER(operand, Other)
-        return false;
+        return {0.0, false};
 
     // After an operand: an operator, a ")", the end, or an operand beside.
     HANDLER(after, Power)
-        while (wt[-1] == waitingPower) foldTop(s, wt, vt, top, probe, losses);
+        FOLD_DOWN_TO(waitingPower);
         *wt++ = waitingPower;
         ++i;
-        EXPECT_OPERAND;
+        TAKE_OPERAND;
     HANDLER(after, Divide)
-        FOLD_DOWN_TO(rankOf(waitingDivide));
+        FOLD_DOWN_TO(waitingDivide);
         *wt++ = waitingDivide;
         ++i;
-        EXPECT_OPERAND;
+        TAKE_OPERAND;
     HANDLER(after, Times)
-        FOLD_DOWN_TO(rankOf(waitingTimes));
+        FOLD_DOWN_TO(waitingTimes);
         *wt++ = waitingTimes;
         ++i;
-        EXPECT_OPERAND;
+        TAKE_OPERAND;
     HANDLER(after, Minus)
-        FOLD_DOWN_TO(rankOf(waitingMinus));
+        FOLD_DOWN_TO(waitingMinus);
         *wt++ = waitingMinus;
         ++i;
-        EXPECT_OPERAND;
+        TAKE_OPERAND;
     HANDLER(after, Plus)
-        FOLD_DOWN_TO(rankOf(waitingPlus));
+        FOLD_DOWN_TO(waitingPlus);
         *wt++ = waitingPlus;
         ++i;
-        EXPECT_OPERAND;
+        TAKE_OPERAND;
     HANDLER(after, Close)
-        FOLD_DOWN_TO(rankOf(waitingBeside));
-        if (wt[-1] != waitingOpen) return false;
+        FOLD_DOWN_TO(waitingBeside);
+        if (wt[-1] != waitingOpen) return {0.0, false};
         --wt;
         ++i;
-        OPERAND_COMPLETE();
-        AFTER_OPERAND;
+        AFTER_OPERAND;   // a function waiting for the group folds first
     HANDLER(after, Number)
     HANDLER(after, Variable)
     HANDLER(after, Open)
     HANDLER(after, Function)
-        FOLD_DOWN_TO(rankOf(waitingBeside));
+        FOLD_DOWN_TO(waitingBeside);
         *wt++ = waitingBeside;
         EXPECT_OPERAND;
     HANDLER(after, Other)
-        return false;
+        return {0.0, false};
     HANDLER(after, End)
-        FOLD_DOWN_TO(rankOf(waitingBeside));
-        if (wt[-1] != waitingBottom) return false;
+        FOLD_DOWN_TO(waitingBeside);
+        if (wt[-1] != waitingBottom) return {0.0, false};
 
 #if FORMULA_LABEL_DISPATCH
 #pragma GCC diagnostic pop
@@ -369,13 +396,12 @@ dispatch:
 #undef HANDLER
 #undef EXPECT_OPERAND
 #undef AFTER_OPERAND
-#undef OPERAND_COMPLETE
 #undef FOLD_DOWN_TO
+#undef TAKE_OPERAND
 
-    if (losses.count != 0) writeLosses(losses, c, n);
-    result = top;
-    fault = any(probe);
-    return true;
+    if (losses.count != 0) writeLosses(losses, c, int(i));
+    if (any(probe)) mathFault = 1;
+    return {top, true};
 }
 
 // The number of slots of a run whose last index is lastIndex.
@@ -387,18 +413,12 @@ int slotCount(int lastIndex) { return lastIndex < 0 ? 0 : lastIndex < FORMULA_LI
 // does not read is a fault.  Returns -f(x).
 double evaluateFormula(double x)
 {
-    const int n = slotCount(tokenList.lastIndex);
-    uint8_t copy[FORMULA_LIMIT + 1];   // the formula copy: codes and the end
+    uint8_t copy[FORMULA_LIMIT + 1];   // the formula copy: its codes and the end
     std::memcpy(copy, tokenList.codes, FORMULA_LIMIT);
-    copy[n] = endCode;
-    double result;
-    bool fault;
-    if (!sweep(copy, tokenList.values, n, x, result, fault)) {
-        mathFault = 1;
-        return 0.0;
-    }
-    if (fault) mathFault = 1;
-    return -result;
+    copy[slotCount(tokenList.lastIndex)] = endCode;
+    const Reduction r = sweep(copy, tokenList.values, x);
+    if (!r.read) mathFault = 1;
+    return -r.value;
 }
 
 // Reduces workRun in place, a variable slot standing for its own value, and
@@ -411,15 +431,13 @@ double evaluateRun()
     uint8_t copy[FORMULA_LIMIT + 1];
     for (int k = 0; k < n; ++k) copy[k] = run.codes[k] == tokenVariable ? uint8_t(tokenNumber) : run.codes[k];
     copy[n] = endCode;
-    double result;
-    bool fault;
-    if (!sweep(copy, run.values, n, 0.0, result, fault)) {
+    const Reduction r = sweep(copy, run.values, 0.0);
+    if (!r.read) {
         mathFault = 1;
         return run.values[0];
     }
     run.codes[0] = tokenNumber;
-    run.values[0] = result;
+    run.values[0] = r.value;
     run.lastIndex = 0;
-    if (fault) mathFault = 1;
-    return result;
+    return r.value;
 }

@@ -5,14 +5,15 @@
 // result from finite operands is exactly an invalid operation, a division
 // by zero or an overflow.  Non-finite operands only arise after such a
 // fault in the same sample, so a NaN argument is always already marked.
-// Each operation adds its fault to `bad` (a flag, or a FaultProbe in the
-// function-free sweep); the evaluator stores it into mathFault once per
-// sample.  The rules the results do not show (0^0,
-// total loss of significance) are added here.
+// Each operation adds its fault to `bad` (a flag, or the evaluator's
+// FaultProbe); the evaluator stores it into mathFault once per sample.
+// The rules the results do not show (0^0, total loss of significance) are
+// added here.
 #pragma once
 
 #include "formula.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -21,19 +22,18 @@ namespace mathops {
 
 inline bool faulty(double r) { return !std::isfinite(r); }
 
-// The faults of a sample without a branch or a constant per operation:
-// r - r is +0 for a finite r and NaN otherwise, and a sum stays NaN once
-// it is, so no later result can hide a fault (1/(1/0) is 0, its sum NaN).
+// The faults of a sample in an integer register, without a branch or a
+// constant per operation: r - r is +0 (all bits clear) for a finite r and
+// NaN otherwise, and an OR keeps any bit once set.
 struct FaultProbe {
-    double sum = 0.0;
-    bool flag = false;
+    uint64_t bits = 0;
 };
 inline void note(bool& bad, double r) { bad |= faulty(r); }
-inline void note(FaultProbe& f, double r) { f.sum += r - r; }
+inline void note(FaultProbe& f, double r) { f.bits |= std::bit_cast<uint64_t>(r - r); }
 inline void raise(bool& bad, bool fault) { bad |= fault; }
-inline void raise(FaultProbe& f, bool fault) { f.flag |= fault; }
+inline void raise(FaultProbe& f, bool fault) { f.bits |= uint64_t(fault); }
 inline bool any(bool bad) { return bad; }
-inline bool any(const FaultProbe& f) { return f.flag || f.sum != 0.0; }
+inline bool any(const FaultProbe& f) { return f.bits != 0; }
 
 // Sine, cosine and tangent beyond 2^31 (or infinite) have lost every
 // significant digit: they give 0 and a "TLOSS error" line, not a fault.
@@ -45,57 +45,64 @@ constexpr double totalLossBound = 0x1p31;
     return 0.0;
 }
 
-inline double sine(double a, bool& bad)
+template <class Fault>
+inline double sine(double a, Fault& bad)
 {
     if (std::fabs(a) > totalLossBound) return totalLoss("sin");
     const double r = std::sin(a);
-    bad |= faulty(r);
+    note(bad, r);
     return r;
 }
 
-inline double cosine(double a, bool& bad)
+template <class Fault>
+inline double cosine(double a, Fault& bad)
 {
     if (std::fabs(a) > totalLossBound) return totalLoss("cos");
     const double r = std::cos(a);
-    bad |= faulty(r);
+    note(bad, r);
     return r;
 }
 
-inline double tangent(double a, bool& bad)
+template <class Fault>
+inline double tangent(double a, Fault& bad)
 {
     if (std::fabs(a) > totalLossBound) return totalLoss("tan");
     const double r = std::tan(a);
-    bad |= faulty(r);
+    note(bad, r);
     return r;
 }
 
 // 1/tan: the zero tangent at 0 (or after a total loss) divides by zero.
-inline double cotangent(double a, bool& bad)
+template <class Fault>
+inline double cotangent(double a, Fault& bad)
 {
     const double r = 1.0 / tangent(a, bad);
-    bad |= faulty(r);
+    note(bad, r);
     return r;
 }
 
-inline double exponential(double a, bool& bad)
+template <class Fault>
+inline double exponential(double a, Fault& bad)
 {
     const double r = std::exp(a);
-    bad |= faulty(r);
+    note(bad, r);
     return r;
 }
 
 // log 0 is -inf (singularity), log of a negative NaN (domain).
-inline double logarithm(double a, bool& bad)
+template <class Fault>
+inline double logarithm(double a, Fault& bad)
 {
     const double r = std::log(a);
-    bad |= faulty(r);
+    note(bad, r);
     return r;
 }
 
-inline double squareRoot(double a, bool& bad)
+template <class Fault>
+inline double squareRoot(double a, Fault& bad)
 {
     const double r = std::sqrt(a);
-    bad |= faulty(r);
+    note(bad, r);
     return r;
 }
 
