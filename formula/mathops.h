@@ -46,7 +46,7 @@ constexpr double totalLossBound = 0x1p31;
 }
 
 template <class Fault>
-inline double sine(double a, Fault& bad)
+[[gnu::always_inline]] inline double sine(double a, Fault& bad)
 {
     if (std::fabs(a) > totalLossBound) return totalLoss("sin");
     const double r = std::sin(a);
@@ -55,7 +55,7 @@ inline double sine(double a, Fault& bad)
 }
 
 template <class Fault>
-inline double cosine(double a, Fault& bad)
+[[gnu::always_inline]] inline double cosine(double a, Fault& bad)
 {
     if (std::fabs(a) > totalLossBound) return totalLoss("cos");
     const double r = std::cos(a);
@@ -64,7 +64,7 @@ inline double cosine(double a, Fault& bad)
 }
 
 template <class Fault>
-inline double tangent(double a, Fault& bad)
+[[gnu::always_inline]] inline double tangent(double a, Fault& bad)
 {
     if (std::fabs(a) > totalLossBound) return totalLoss("tan");
     const double r = std::tan(a);
@@ -74,7 +74,7 @@ inline double tangent(double a, Fault& bad)
 
 // 1/tan: the zero tangent at 0 (or after a total loss) divides by zero.
 template <class Fault>
-inline double cotangent(double a, Fault& bad)
+[[gnu::always_inline]] inline double cotangent(double a, Fault& bad)
 {
     const double r = 1.0 / tangent(a, bad);
     note(bad, r);
@@ -82,7 +82,7 @@ inline double cotangent(double a, Fault& bad)
 }
 
 template <class Fault>
-inline double exponential(double a, Fault& bad)
+[[gnu::always_inline]] inline double exponential(double a, Fault& bad)
 {
     const double r = std::exp(a);
     note(bad, r);
@@ -91,7 +91,7 @@ inline double exponential(double a, Fault& bad)
 
 // log 0 is -inf (singularity), log of a negative NaN (domain).
 template <class Fault>
-inline double logarithm(double a, Fault& bad)
+[[gnu::always_inline]] inline double logarithm(double a, Fault& bad)
 {
     const double r = std::log(a);
     note(bad, r);
@@ -99,7 +99,7 @@ inline double logarithm(double a, Fault& bad)
 }
 
 template <class Fault>
-inline double squareRoot(double a, Fault& bad)
+[[gnu::always_inline]] inline double squareRoot(double a, Fault& bad)
 {
     const double r = std::sqrt(a);
     note(bad, r);

@@ -1,7 +1,15 @@
 // bench_formula - ns per evaluateFormula call (the fault test included)
 // over the 2001 samples of panelplot's first view, against muparser on the
 // same formulas and arguments; prints the ratios and their geometric mean.
+//
+// The witness that nothing is kept between calls: each formula and a twin
+// of the same length with other codes, their token lists alternating on
+// every call, against each list repeated over half the samples.  Both
+// write the same slots of the token list before each call; an evaluator
+// that kept anything made from the codes would pay for it on every
+// alternating call.
 #include "formula.h"
+#include "tokens.h"
 
 #include <benchmark/benchmark.h>
 #include <muParser.h>
@@ -18,17 +26,20 @@ struct Formula {
     const char* name;
     const char* ours;
     const char* muparser;   // the same formula in muparser's names
+    const char* twin;       // as many tokens as ours, other codes
 };
 
 const Formula formulas[] = {
-    {"sin(x)/x", "sin(x)/x", "sin(x)/x"},
-    {"x^2-1", "x^2-1", "x^2-1"},
-    {"x*(x+1)-(x-1)/2", "x*(x+1)-(x-1)/2", "x*(x+1)-(x-1)/2"},
-    {"sin(cos(x))", "sin(cos(x))", "sin(cos(x))"},
-    {"exp(x)*exp(x)", "exp(x)*exp(x)", "exp(x)*exp(x)"},
-    {"polynomial", "1+x+x*x+x*x*x+x*x*x*x+x*x*x*x*x", "1+x+x*x+x*x*x+x*x*x*x+x*x*x*x*x"},
+    {"sin(x)/x", "sin(x)/x", "sin(x)/x", "cos(x)*x"},
+    {"x^2-1", "x^2-1", "x^2-1", "x*2+1"},
+    {"x*(x+1)-(x-1)/2", "x*(x+1)-(x-1)/2", "x*(x+1)-(x-1)/2", "x/(x-1)+(x+1)*2"},
+    {"sin(cos(x))", "sin(cos(x))", "sin(cos(x))", "cos(sin(x))"},
+    {"exp(x)*exp(x)", "exp(x)*exp(x)", "exp(x)*exp(x)", "exp(x)/exp(x)"},
+    {"polynomial", "1+x+x*x+x*x*x+x*x*x*x+x*x*x*x*x", "1+x+x*x+x*x*x+x*x*x*x+x*x*x*x*x",
+     "1-x+x*x-x*x*x+x*x*x*x-x*x*x*x*x"},
     {"sixty", "sin(x)*cos(x/2)+exp(0-x*x/8)-log(1+x*x)/(2+sqr(x*x+1))^2-x/3",
-     "sin(x)*cos(x/2)+exp(0-x*x/8)-ln(1+x*x)/(2+sqrt(x*x+1))^2-x/3"},
+     "sin(x)*cos(x/2)+exp(0-x*x/8)-ln(1+x*x)/(2+sqrt(x*x+1))^2-x/3",
+     "cos(x)/sin(x/2)-exp(0-x*x/8)+log(1+x*x)/(2+sqr(x*x+1))^2-x/3"},
 };
 static_assert(sizeof "sin(x)*cos(x/2)+exp(0-x*x/8)-log(1+x*x)/(2+sqr(x*x+1))^2-x/3" == 61);
 
@@ -84,6 +95,62 @@ void muparser(benchmark::State& state, const Formula* f)
                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// Two token lists that differ only in some slots, and the writing of those
+// slots from either list into the token list.
+struct Twins {
+    TokenList lists[2];
+    int differing[FORMULA_LIMIT];
+    int count = 0;
+
+    void use(int which) const
+    {
+        const TokenList& from = lists[which];
+        for (int k = 0; k < count; ++k) {
+            const int j = differing[k];
+            tokenList.codes[j] = from.codes[j];
+            tokenList.values[j] = from.values[j];
+        }
+    }
+};
+
+bool makeTwins(const Formula* f, Twins& t)
+{
+    if (!scanFormulaText(f->twin)) return false;
+    t.lists[1] = tokenList;
+    if (!scanFormulaText(f->ours)) return false;
+    t.lists[0] = tokenList;
+    if (t.lists[0].lastIndex != t.lists[1].lastIndex || t.lists[0].pairCount != t.lists[1].pairCount) return false;
+    for (int j = 0; j <= t.lists[0].lastIndex; ++j)
+        if (t.lists[0].codes[j] != t.lists[1].codes[j] || t.lists[0].values[j] != t.lists[1].values[j])
+            t.differing[t.count++] = j;
+    return t.count > 0;
+}
+
+// alternating: sample k with list k % 2; repeated: the first half of the
+// samples with one list, the second half with the other.
+void witness(benchmark::State& state, const Formula* f, bool alternating)
+{
+    Twins t;
+    if (!makeTwins(f, t)) {
+        state.SkipWithError("twin not of the same length");
+        return;
+    }
+    const std::vector<double>& xs = samples();
+    const size_t half = xs.size() / 2;
+    for (auto _ : state) {
+        double sum = 0;
+        for (size_t k = 0; k < xs.size(); ++k) {
+            t.use(alternating ? int(k & 1) : int(k >= half));
+            mathFault = 0;
+            const double y = evaluateFormula(xs[k]);
+            if (mathFault == 0) sum += y;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["ns/call"] = benchmark::Counter(double(xs.size()) * double(state.iterations()),
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // Keeps each run's time per iteration to print the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -105,6 +172,10 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark((std::string("ours/") + f.name).c_str(), ours, &f);
         benchmark::RegisterBenchmark((std::string("muparser/") + f.name).c_str(), muparser, &f);
     }
+    for (const Formula& f : formulas) {
+        benchmark::RegisterBenchmark((std::string("alternating/") + f.name).c_str(), witness, &f, true);
+        benchmark::RegisterBenchmark((std::string("repeated/") + f.name).c_str(), witness, &f, false);
+    }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -123,6 +194,15 @@ int main(int argc, char** argv)
         ++counted;
     }
     if (counted > 0) std::printf("geometric mean of the ratios: %.2f\n", std::exp(logSum / counted));
+
+    std::printf("\ntwo token lists alternating on every call against each repeated\n%-18s %10s %10s %7s\n", "formula",
+                "alternating", "repeated", "ratio");
+    for (const Formula& f : formulas) {
+        const auto a = reporter.nanoseconds.find(std::string("alternating/") + f.name);
+        const auto b = reporter.nanoseconds.find(std::string("repeated/") + f.name);
+        if (a == reporter.nanoseconds.end() || b == reporter.nanoseconds.end()) continue;
+        std::printf("%-18s %10.1f %10.1f %7.2f\n", f.name, a->second / calls, b->second / calls, a->second / b->second);
+    }
     benchmark::Shutdown();
     return 0;
 }
