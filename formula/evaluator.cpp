@@ -82,29 +82,42 @@ constexpr std::array<uint8_t, 256> classOf = [] {
 }();
 
 // A waiting entry, in the order of how tightly it binds: an arrival folds
-// the entries at or above its own, so equal ones fold left to right.  Each
-// entry has its own value, which is also its fold handler.
-#define WAITING_ENTRIES(X)                                                     \
-    X(Bottom)       /* the start of the line: never folded */                  \
-    X(Open)         /* a "(": removed by its ")" alone */                      \
-    X(Beside)       /* an operand another stands beside: it stays */           \
-    X(Plus) X(Minus) X(Times) X(Divide)                                        \
-    /* a function whose name a sign follows: it takes the sign's chain */      \
-    X(CosOfChain) X(SinOfChain) X(TanOfChain) X(CtgOfChain) X(ExpOfChain) X(LogOfChain) X(SqrOfChain) \
-    X(Negation) X(UnaryPlus) X(Power)                                          \
-    /* a function before "(" or a name: applied once its operand is complete */ \
-    X(CosOfOperand) X(SinOfOperand) X(TanOfOperand) X(CtgOfOperand) X(ExpOfOperand) X(LogOfOperand) X(SqrOfOperand)
+// the entries at or above its own, so equal ones fold left to right.
 enum Waiting : uint8_t {
-#define WAITING_ENUM(name) waiting##name,
-    WAITING_ENTRIES(WAITING_ENUM)
-#undef WAITING_ENUM
-    waitingCount
+    waitingBottom,   // the start of the line: never folded
+    waitingOpen,     // a "(": removed by its ")" alone
+    waitingBeside,   // an operand another stands beside: it stays
+    waitingPlus,
+    waitingMinus,
+    waitingTimes,
+    waitingDivide,
+    waitingCosOfChain,   // a function whose name a sign follows: it takes the sign's chain
+    waitingSinOfChain,
+    waitingTanOfChain,
+    waitingCtgOfChain,
+    waitingExpOfChain,
+    waitingLogOfChain,
+    waitingSqrOfChain,
+    waitingNegation,
+    waitingUnaryPlus,
+    waitingPower,
+    waitingCosOfOperand,   // a function before "(" or a name: applied once its operand is complete
+    waitingSinOfOperand,
+    waitingTanOfOperand,
+    waitingCtgOfOperand,
+    waitingExpOfOperand,
+    waitingLogOfOperand,
+    waitingSqrOfOperand,
 };
 static_assert(waitingSqrOfChain - waitingCosOfChain == tokenSqr - tokenCos);
-static_assert(waitingSqrOfOperand - waitingCosOfOperand == tokenSqr - tokenCos && waitingSqrOfOperand + 1 == waitingCount);
+static_assert(waitingSqrOfOperand - waitingCosOfOperand == tokenSqr - tokenCos);
+// The entries of a function waiting for its chain or its operand, and back.
 constexpr uint8_t chainEntry(uint8_t function) { return uint8_t(waitingCosOfChain + (function - tokenCos)); }
 constexpr uint8_t operandEntry(uint8_t function) { return uint8_t(waitingCosOfOperand + (function - tokenCos)); }
+constexpr uint8_t functionOfChain(uint8_t entry) { return uint8_t(entry - waitingCosOfChain + tokenCos); }
+constexpr uint8_t functionOfOperand(uint8_t entry) { return uint8_t(entry - waitingCosOfOperand + tokenCos); }
 
+// A sign: "+" or "-".
 bool isSign(uint8_t c) { return c == tokenPlus || c == tokenMinus; }
 
 // The function of a token code, with its fault rules.
@@ -198,10 +211,10 @@ int reductionOf(const uint8_t* codes, int count, int position)
     case waitingUnaryPlus: break;
     case waitingCosOfChain: case waitingSinOfChain: case waitingTanOfChain: case waitingCtgOfChain:
     case waitingExpOfChain: case waitingLogOfChain: case waitingSqrOfChain:
-        top = applyKeepingLoss(uint8_t(entry - waitingCosOfChain + tokenCos), top, position[wt - waiting], losses, probe);
+        top = applyKeepingLoss(functionOfChain(entry), top, position[wt - waiting], losses, probe);
         break;
     default:   // a function of an operand, complete now
-        top = applyKeepingLoss(uint8_t(entry - waitingCosOfOperand + tokenCos), top, position[wt - waiting], losses, probe);
+        top = applyKeepingLoss(functionOfOperand(entry), top, position[wt - waiting], losses, probe);
         break;
     }
 }

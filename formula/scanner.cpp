@@ -41,7 +41,6 @@ bool scanLine()
     TokenList& list = tokenList;
     list.lastIndex = -1;
     list.pairCount = 0;
-    list.hasFunction = false;
     char* s = formulaText;
 
     for (char* p = s; *p; ++p)
@@ -88,7 +87,6 @@ bool scanLine()
                 else if (variable != c) return false;
             }
             if (!append(code)) return false;
-            list.hasFunction |= code != tokenVariable;
             p = end;
         } else {
             ++p;   // a space, or a point outside a number: ends a run, no token

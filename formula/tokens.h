@@ -20,7 +20,6 @@ struct TokenList {
     double values[FORMULA_LIMIT];
     int16_t lastIndex;        // -1 when empty
     int16_t pairCount;        // number of "(" tokens
-    bool hasFunction;         // a function name occurs
 };
 extern TokenList tokenList;
 
