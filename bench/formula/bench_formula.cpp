@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <muParser.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -126,40 +127,64 @@ bool makeTwins(const Formula* f, Twins& t)
     return t.count > 0;
 }
 
-// alternating: sample k with list k % 2; repeated: the first half of the
-// samples with one list, the second half with the other.
-void witness(benchmark::State& state, const Formula* f, bool alternating)
+// One pass over the samples: alternating, sample k with list k % 2;
+// repeated, the first half of the samples with one list, the second half
+// with the other.
+double witnessPass(const Twins& t, bool alternating)
+{
+    const std::vector<double>& xs = samples();
+    const size_t half = xs.size() / 2;
+    double sum = 0;
+    for (size_t k = 0; k < xs.size(); ++k) {
+        t.use(alternating ? int(k & 1) : int(k >= half));
+        mathFault = 0;
+        const double y = evaluateFormula(xs[k]);
+        if (mathFault == 0) sum += y;
+    }
+    return sum;
+}
+
+// Both kinds of pass in each iteration, in turn first, timed apart: a
+// change of load on a shared machine then weighs on both alike.
+void witness(benchmark::State& state, const Formula* f)
 {
     Twins t;
     if (!makeTwins(f, t)) {
         state.SkipWithError("twin not of the same length");
         return;
     }
-    const std::vector<double>& xs = samples();
-    const size_t half = xs.size() / 2;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration spent[2] = {};   // repeated, alternating
+    bool alternatingFirst = false;
     for (auto _ : state) {
-        double sum = 0;
-        for (size_t k = 0; k < xs.size(); ++k) {
-            t.use(alternating ? int(k & 1) : int(k >= half));
-            mathFault = 0;
-            const double y = evaluateFormula(xs[k]);
-            if (mathFault == 0) sum += y;
+        for (int k = 0; k < 2; ++k) {
+            const bool alternating = (k == 0) == alternatingFirst;
+            const Clock::time_point start = Clock::now();
+            benchmark::DoNotOptimize(witnessPass(t, alternating));
+            spent[alternating] += Clock::now() - start;
         }
-        benchmark::DoNotOptimize(sum);
+        alternatingFirst = !alternatingFirst;
     }
-    state.counters["ns/call"] = benchmark::Counter(double(xs.size()) * double(state.iterations()),
-                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const double calls = double(samples().size()) * double(state.iterations());
+    const double alternating = std::chrono::duration<double, std::nano>(spent[1]).count();
+    const double repeated = std::chrono::duration<double, std::nano>(spent[0]).count();
+    state.counters["alternating ns"] = alternating / calls;
+    state.counters["repeated ns"] = repeated / calls;
+    state.counters["ratio"] = alternating / repeated;
 }
 
 // Keeps each run's time per iteration to print the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> nanoseconds;
+    std::map<std::string, benchmark::UserCounters> counters;
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
                 nanoseconds[run.benchmark_name()] = run.real_accumulated_time * 1e9 / double(run.iterations);
+                counters[run.benchmark_name()] = run.counters;
+            }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -172,10 +197,8 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark((std::string("ours/") + f.name).c_str(), ours, &f);
         benchmark::RegisterBenchmark((std::string("muparser/") + f.name).c_str(), muparser, &f);
     }
-    for (const Formula& f : formulas) {
-        benchmark::RegisterBenchmark((std::string("alternating/") + f.name).c_str(), witness, &f, true);
-        benchmark::RegisterBenchmark((std::string("repeated/") + f.name).c_str(), witness, &f, false);
-    }
+    for (const Formula& f : formulas)
+        benchmark::RegisterBenchmark((std::string("witness/") + f.name).c_str(), witness, &f);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -198,10 +221,10 @@ int main(int argc, char** argv)
     std::printf("\ntwo token lists alternating on every call against each repeated\n%-18s %10s %10s %7s\n", "formula",
                 "alternating", "repeated", "ratio");
     for (const Formula& f : formulas) {
-        const auto a = reporter.nanoseconds.find(std::string("alternating/") + f.name);
-        const auto b = reporter.nanoseconds.find(std::string("repeated/") + f.name);
-        if (a == reporter.nanoseconds.end() || b == reporter.nanoseconds.end()) continue;
-        std::printf("%-18s %10.1f %10.1f %7.2f\n", f.name, a->second / calls, b->second / calls, a->second / b->second);
+        const auto w = reporter.counters.find(std::string("witness/") + f.name);
+        if (w == reporter.counters.end() || w->second.count("ratio") == 0) continue;
+        std::printf("%-18s %10.1f %10.1f %7.2f\n", f.name, double(w->second["alternating ns"]),
+                    double(w->second["repeated ns"]), double(w->second["ratio"]));
     }
     benchmark::Shutdown();
     return 0;
