@@ -20,7 +20,8 @@
 // unary after it (sin x^2 is (sin x)^2, sin -x^2 is sin(-(x^2)), sin cos x
 // is sin(cos x)), and whatever stands beside the leftmost term is still
 // evaluated, its faults included (2 log x faults below 0).  A line the
-// grammar does not read (x+, (), sin, )x() is a fault and writes nothing.
+// grammar does not read, such as x+, (), sin or )x(, is a fault and writes
+// nothing.
 //
 // Each call reads the codes afresh in one sweep, the operators waiting on a
 // small stack of locals until one of their own pass or a looser one comes
