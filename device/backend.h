@@ -24,6 +24,8 @@ struct Backend {
     virtual void warpPointer(int x, int y) = 0;
     // Presents first, then waits, staying responsive.
     virtual void pause(int microseconds) = 0;
+    // A monotonic clock in milliseconds (default: the steady clock).
+    virtual long long milliseconds();
 };
 
 // Installs the backend used from now on (nullptr: the default again).

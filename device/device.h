@@ -90,3 +90,10 @@ void readMouseState();
 void movePointer(int x, int y);
 void setMouseRanges(int minX, int minY, int maxX, int maxY);
 void shortPause();                    // 262,144 microseconds, screen presented first
+// A held button at a human pace: true when readMouseState has seen a press
+// that no call has taken yet, and then, while a button stays held, once
+// intervalMs have passed since the last true.  Call once per poll pass.
+bool heldButtonRepeat(int intervalMs);
+// The backend's clock in milliseconds: real time in the window, one per
+// input point (and a pause's length) in the headless backend.
+long long clockMilliseconds();

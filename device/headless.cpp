@@ -16,6 +16,7 @@ struct Headless final : Backend {
     size_t next = 0;          // step to take
     int idleLeft = 0;         // points still to let pass of the current idle step
     int pollsAfterEnd = 0;
+    long long clock = 0;      // ms: one per input point, a pause its length
     HeadlessRun counts{};
 
     void start(const Script& s)
@@ -24,8 +25,11 @@ struct Headless final : Backend {
         next = 0;
         idleLeft = 0;
         pollsAfterEnd = 0;
+        clock = 0;
         counts = {};
     }
+
+    long long milliseconds() override { return clock; }
 
     bool open(int, int, int, char*, int) override { return true; }
     void close() override {}
@@ -70,6 +74,7 @@ struct Headless final : Backend {
 
     void pump(PumpPoint where) override
     {
+        ++clock;
         present();
         if (next < script.steps.size()) {
             takeStep();
@@ -82,9 +87,10 @@ struct Headless final : Backend {
         }
     }
 
-    void pause(int) override
+    void pause(int microseconds) override
     {
         ++counts.pauses;
+        clock += microseconds / 1000 - 1;   // the pump adds the last one
         pump(PumpPoint::Pause);
     }
 };

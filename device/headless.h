@@ -10,7 +10,9 @@
 // The run ends by throwing HeadlessScriptEnd from that input point, which
 // runHeadless catches: code between must let it pass (no catch (...)).
 // Every input point presents (counts a frame) when the screen changed.
-// Headless never calls exit() and never waits.
+// Headless never calls exit() and never waits; its clock
+// (clockMilliseconds) counts one millisecond per input point, and a pause
+// its own length.
 #pragma once
 
 #include "keycodes.h"   // the codes a script's key steps carry

@@ -7,12 +7,21 @@
 #include <algorithm>
 
 int16_t mouseX, mouseY, mouseButtons;
-PointerState pointer = {320, 240, 0, 0, 0, 639, 479, -1};
+PointerState pointer = {320, 240, 0, 0, 0, 639, 479, -1, 0};
+
+namespace {
+
+bool pressPending;            // a press seen by readMouseState, not yet taken by heldButtonRepeat
+long long lastRepeat;         // clock of the last held repeat
+
+} // namespace
 
 void resetPointerState()
 {
-    pointer = {320, 240, 0, 0, 0, 639, 479, -1};
+    pointer = {320, 240, 0, 0, 0, 639, 479, -1, 0};
     mouseX = mouseY = mouseButtons = 0;
+    pressPending = false;
+    lastRepeat = 0;
 }
 
 bool pointerShown() { return pointer.counter == 0 && graphicsActive(); }
@@ -48,6 +57,7 @@ void showPointer()
 {
     if (pointer.counter >= 0) return;
     if (++pointer.counter == 0) visibilityChanged();
+    else ++pointer.hiddenShows;
 }
 
 void hidePointer()
@@ -58,10 +68,27 @@ void hidePointer()
 void readMouseState()
 {
     currentBackend().pump(PumpPoint::MouseRead);
+    if (mouseButtons == 0 && pointer.buttons != 0) pressPending = true;
     mouseX = toInt16(pointer.x);
     mouseY = toInt16(pointer.y);
     mouseButtons = toInt16(pointer.buttons);
 }
+
+// True on a press not yet taken, then once per interval while held.
+bool heldButtonRepeat(int intervalMs)
+{
+    if (mouseButtons == 0) {
+        pressPending = false;
+        return false;
+    }
+    const long long now = clockMilliseconds();
+    if (!pressPending && now - lastRepeat < intervalMs) return false;
+    pressPending = false;
+    lastRepeat = now;
+    return true;
+}
+
+long long clockMilliseconds() { return currentBackend().milliseconds(); }
 
 void setPointerPosition(int x, int y)
 {

@@ -43,6 +43,7 @@ struct PointerState {
     int buttons;
     int minX, minY, maxX, maxY;
     int counter;              // visibility counter: shown exactly while 0
+    long hiddenShows;         // show requests that left the pointer hidden, so far
 };
 extern PointerState pointer;
 

@@ -100,6 +100,12 @@ constexpr const char* arrow[] = {
 
 constexpr int idleWaitMs = 16;      // a pump with nothing to do; any event ends the wait at once
 constexpr int readKeyWaitMs = 20;   // read key waiting for a key
+// A poll pass has up to four input points (key waiting, two reads of an
+// extended key, the mouse read).  While show requests that leave the
+// pointer hidden keep coming within that many points, the program is
+// undoing cross-hair hides one per pass: those points do not wait, so the
+// pointer is back in the next frame however many hides there were.
+constexpr int showBurstPoints = 4;
 
 struct Window final : Backend {
     SDL_Window* window = nullptr;
@@ -116,6 +122,8 @@ struct Window final : Backend {
     int suppressText = 0;              // keypad character already delivered by its key event
     bool fullScreen = false;
     long presents = 0;
+    long seenHiddenShows = 0;          // pointer.hiddenShows at the last pump
+    int pointsSinceShow = showBurstPoints;
     struct sigaction oldInt{}, oldTerm{};
 
     static double nowMs() { return double(SDL_GetPerformanceCounter()) * 1000.0 / double(SDL_GetPerformanceFrequency()); }
@@ -220,36 +228,54 @@ struct Window final : Backend {
         return {left, top, left + pw - 1, top + ph - 1};
     }
 
-    Box windowPicture() const
+    // Where the picture stands in the renderer's output, and the factor from
+    // window coordinates (mouse events) to output pixels (1 without HiDPI).
+    Box outputPicture(int& outW, int& windowW) const
     {
-        int w = 0, h = 0;
-        SDL_GetWindowSize(window, &w, &h);
-        return pictureIn(w, h);
+        int ow = 0, oh = 0, ww = 0, wh = 0;
+        SDL_GetRendererOutputSize(renderer, &ow, &oh);
+        SDL_GetWindowSize(window, &ww, &wh);
+        outW = std::max(ow, 1);
+        windowW = std::max(ww, 1);
+        return pictureIn(ow, oh);
     }
 
-    // Window position to screen pixel: the picture's last window pixel gives
-    // the width itself, so the ranges' maxima are reachable at the edge.
-    static int toScreen(int v, int origin, int extent, int size)
+    // Output pixel to screen pixel: the one drawn there.  Nearest neighbour
+    // samples each output pixel's centre, so pixel v of a picture extent
+    // shows floor((v - origin + 1/2) * size / extent), at an integer scale
+    // k simply floor((v - origin) / k).  Beyond the picture the result runs
+    // past 0..size-1 and the mouse ranges clamp it.
+    static int toScreen(long long v, int origin, int extent, int size)
     {
-        if (extent <= 1) return 0;
-        const long long num = (long long)(v - origin) * size;
-        const long long s = (num + (extent - 1) / 2) / (extent - 1);
-        return int(std::clamp<long long>(v < origin ? 0 : s, 0, size));
+        const long long num = (2 * (v - origin) + 1) * size, den = 2LL * std::max(extent, 1);
+        const long long q = num / den;
+        return int(std::clamp<long long>(num % den < 0 ? q - 1 : q, -32768, 32767));
+    }
+
+    // The first output pixel that shows screen pixel x: the inverse.
+    static int fromScreen(int x, int origin, int extent, int size)
+    {
+        const long long num = 2LL * x * extent - size, den = 2LL * std::max(size, 1);
+        const long long q = num / den;
+        return origin + int(num % den > 0 ? q + 1 : q);
     }
 
     void pointerFromWindow(int wx, int wy)
     {
         if (!width) return;
-        const Box r = windowPicture();
-        setPointerPosition(toScreen(wx, r.left, boxWidth(r), width), toScreen(wy, r.top, boxHeight(r), height));
+        int ow = 1, ww = 1;
+        const Box r = outputPicture(ow, ww);
+        const long long ox = (long long)wx * ow / ww, oy = (long long)wy * ow / ww;
+        setPointerPosition(toScreen(ox, r.left, boxWidth(r), width), toScreen(oy, r.top, boxHeight(r), height));
     }
 
     void warpPointer(int x, int y) override
     {
         if (!window || !width) return;
-        const Box r = windowPicture();
-        const int wx = r.left + int(((long long)x * (boxWidth(r) - 1) + width / 2) / width);
-        const int wy = r.top + int(((long long)y * (boxHeight(r) - 1) + height / 2) / height);
+        int ow = 1, ww = 1;
+        const Box r = outputPicture(ow, ww);
+        const int wx = int((long long)fromScreen(x, r.left, boxWidth(r), width) * ww / ow);
+        const int wy = int((long long)fromScreen(y, r.top, boxHeight(r), height) * ww / ow);
         SDL_WarpMouseInWindow(window, wx, wy);
     }
 
@@ -407,11 +433,18 @@ struct Window final : Backend {
             return;
         }
         const bool input = drain();
+        if (pointer.hiddenShows != seenHiddenShows) {
+            seenHiddenShows = pointer.hiddenShows;
+            pointsSinceShow = 0;
+        } else if (pointsSinceShow < showBurstPoints) {
+            ++pointsSinceShow;
+        }
         if (presentNeeded()) {
             present();
             return;
         }
         if (input) return;
+        if (where != PumpPoint::ReadKey && pointsSinceShow < showBurstPoints) return;
         waitEvents(where == PumpPoint::ReadKey ? readKeyWaitMs : idleWaitMs);
         if (presentNeeded()) present();
     }

@@ -19,9 +19,13 @@ namespace {
 // by every readFormulaLine, which scanFormula calls without arguments.
 const EntryLineProfile* entryLine = &panelEntryLine;
 
-constexpr char panelBlank[] = "y=                             ";    // "y=" and 29 spaces
 constexpr char pictureBlank[] = "                               ";  // 31 spaces
-static_assert(sizeof panelBlank == 32 && sizeof pictureBlank == 32);
+static_assert(sizeof pictureBlank == 32);
+// The panel prompt: "y=", then at least 29 spaces and at least as many as
+// the line before has characters, so no tail of it stays on the screen.
+constexpr int panelBlankSpaces = 29;
+constexpr char spaces[] = "                                                                ";
+static_assert(sizeof spaces - 1 >= FORMULA_LIMIT && FORMULA_LIMIT >= 0);
 
 constexpr int blankColumn = 3;
 
@@ -35,8 +39,14 @@ void readFormulaLine()
 {
     const EntryLineProfile& line = *entryLine;
     setTextPosition(line.row, blankColumn);
-    if (line.blankByTextOutput) outText(pictureBlank);
-    else consoleWrite(panelBlank, int(sizeof panelBlank - 1));
+    if (line.blankByTextOutput) {
+        outText(pictureBlank);
+    } else {
+        int previous = 0;
+        while (previous < formulaLimit && formulaText[previous] != '\0') ++previous;
+        consoleWrite("y=", 2);
+        consoleWrite(spaces, previous > panelBlankSpaces ? previous : panelBlankSpaces);
+    }
 
     int n = 0;
     for (;;) {

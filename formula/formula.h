@@ -20,7 +20,8 @@ extern char formulaText[];
 struct EntryLineProfile {
     int row;                  // text row of the line
     int firstColumn;          // column of character 0
-    bool blankByTextOutput;   // true: 31 spaces by text output; false: "y=" and 29 spaces by console output
+    bool blankByTextOutput;   // true: 31 spaces by text output; false: "y=" and max(29, length of
+                              // the line before) spaces by console output
 };
 extern const EntryLineProfile panelEntryLine;    // row 29, column 5, "y=" prompt
 extern const EntryLineProfile pictureEntryLine;  // row 2, column 3, blank field

@@ -23,6 +23,10 @@ constexpr Box sliderTrack = {knobGrabLeft, 225, knobGrabRight, 350};
 constexpr Box exitButton = {520, 444, 610, 464};
 constexpr Box newButton = {520, 412, 610, 432};
 
+// A held edge band pans on the press and then this often, about the pace
+// of the passes on the machines the program was made for.
+constexpr int heldRepeatMs = 100;
+
 // Where the poll passes lead: the exit test and, unless Esc was read, a
 // redraw; a new formula; or the shutdown.
 enum class Next { redrawUnlessEsc, newFormula, leave };
@@ -121,10 +125,12 @@ Next pollPasses() {
         if (mouseButtons == 0) continue;
 
         if (onKnob()) dragKnob(keepPolling);
-        if (0 < mouseX && mouseX < 10) { panView(+1, 0); keepPolling = false; }
-        if (490 < mouseX && mouseX < 500) { panView(-1, 0); keepPolling = false; }
-        if (0 < mouseY && mouseY < 10) { panView(0, +1); keepPolling = false; }
-        if (430 < mouseY && mouseY < 440) { panView(0, -1); keepPolling = false; }
+        if (heldButtonRepeat(heldRepeatMs)) {
+            if (0 < mouseX && mouseX < 10) { panView(+1, 0); keepPolling = false; }
+            if (490 < mouseX && mouseX < 500) { panView(-1, 0); keepPolling = false; }
+            if (0 < mouseY && mouseY < 10) { panView(0, +1); keepPolling = false; }
+            if (430 < mouseY && mouseY < 440) { panView(0, -1); keepPolling = false; }
+        }
         if (pointerIn(exitButton)) {
             press(exitButton);
             return Next::leave;
@@ -177,6 +183,7 @@ void resetPanelState() {
     freeImages();
     plotView = PlotView{};
     readoutTextX[0] = readoutTextY[0] = '\0';
+    formulaText[0] = '\0';   // the first prompt blanks as after no line
     sliderKnobY = 0;
     lastKey = 0;
     setEntryLine(panelEntryLine);

@@ -24,6 +24,9 @@ const LayoutProfile pictureLayout = {
 namespace {
 
 constexpr int edgeBand = 10;
+// A held edge band or zoom region acts on the press and then this often,
+// about the pace of the passes on the machines the program was made for.
+constexpr int heldRepeatMs = 100;
 constexpr int noKey = -1;          // anything but Esc: the first formula is drawn
 
 // Each buffer is sized for a box one pixel larger than what it captures.
@@ -60,13 +63,14 @@ Next pollPass(int16_t& lastKey, bool& keepPolling, int screenWidth, int screenHe
 
     if (mouseButtons != 0) {
         int x = mouseX, y = mouseY;
-        if (x < edgeBand) { panView(1, 0); keepPolling = false; }
-        if (x > screenWidth - edgeBand) { panView(-1, 0); keepPolling = false; }
-        if (y < edgeBand) { panView(0, 1); keepPolling = false; }
-        if (y > screenHeight - edgeBand) { panView(0, -1); keepPolling = false; }
-        if (strictlyInBox(zoomInRegion, x, y) && plotView.spanUnits > 3) { zoomIn(); keepPolling = false; }
+        bool act = heldButtonRepeat(heldRepeatMs);
+        if (act && x < edgeBand) { panView(1, 0); keepPolling = false; }
+        if (act && x > screenWidth - edgeBand) { panView(-1, 0); keepPolling = false; }
+        if (act && y < edgeBand) { panView(0, 1); keepPolling = false; }
+        if (act && y > screenHeight - edgeBand) { panView(0, -1); keepPolling = false; }
+        if (act && strictlyInBox(zoomInRegion, x, y) && plotView.spanUnits > 3) { zoomIn(); keepPolling = false; }
         if (strictlyInBox(newFormulaRegion, x, y)) return Next::newFormula;
-        if (strictlyInBox(zoomOutRegion, x, y)) { zoomOut(); keepPolling = false; }
+        if (act && strictlyInBox(zoomOutRegion, x, y)) { zoomOut(); keepPolling = false; }
         if (strictlyInBox(exitRegion, x, y)) return Next::leave;
     }
     return Next::redrawUnlessEsc;

@@ -148,16 +148,23 @@ TEST(PanelLoop, DragEndsWhenThePointerLeavesTheTrack) {
     }
 }
 
-TEST(PanelLoop, EdgeBandsPanOncePerRedraw) {
-    run(formula().mouse(5, 5, 1).idle(20));
-    const double left = plotView.originUnitsX - 10, up = plotView.originUnitsY - 10;
-    EXPECT_GT(left, 2);
-    EXPECT_EQ(up, left);
-
-    run(formula().mouse(5, 200, 1).idle(20));
-    EXPECT_GT(plotView.originUnitsX, 12);
-    EXPECT_EQ(plotView.originUnitsY, 10);
-    EXPECT_EQ(plotView.crossX, 5);  // inside the tracking region as well
+// The headless clock counts one millisecond per input point: a held band
+// pans on the press, then every 100 points.
+TEST(PanelLoop, HeldEdgeBandsPanOnThePressThenTenTimesASecond) {
+    struct Case { Script script; int pansLeft, pansUp; };
+    const Case cases[] = {
+        {formula().mouse(5, 5, 1).idle(20), 1, 1},
+        {formula().mouse(5, 5, 1).idle(1000), 11, 11},
+        {formula().mouse(5, 200, 1).idle(1000), 11, 0},
+        // A second press acts at once, however soon.
+        {formula().mouse(5, 200, 1).idle(10).mouse(5, 200, 0).idle(4).mouse(5, 200, 1).idle(10), 2, 0},
+    };
+    for (const Case& c : cases) {
+        run(c.script);
+        EXPECT_EQ(plotView.originUnitsX - 10, c.pansLeft);
+        EXPECT_EQ(plotView.originUnitsY - 10, c.pansUp);
+    }
+    EXPECT_EQ(plotView.crossX, 5);  // the cross-hair follows every pass
     EXPECT_EQ(plotView.crossY, 200);
 }
 

@@ -168,13 +168,24 @@ TEST_F(PictureEdition, EdgeBandsPanWhileAButtonIsHeld) {
     }
 }
 
-TEST_F(PictureEdition, HoldingInTheCornerKeepsPanningLeftAndUp) {
-    Script s = formula();
-    s.mouse(5, 5, 1).idle(20);
-    run(s);
-    EXPECT_GE(plotView.originUnitsX, 10 + 5);
-    EXPECT_EQ(plotView.originUnitsX, plotView.originUnitsY);
-    EXPECT_EQ(plotView.spanUnits, 20);
+// One millisecond per input point on the headless clock: a held band or
+// zoom region acts on the press, then every 100 points.
+TEST_F(PictureEdition, HeldBandsAndZoomRegionsActOnThePressThenTenTimesASecond) {
+    struct Case { int x, y, idle; double origin; int span; };
+    const Case cases[] = {
+        {5, 5, 20, 11, 20}, {5, 5, 1000, 21, 20},
+        {605, 265, 20, 11, 22}, {605, 265, 1000, 21, 42},
+        {540, 265, 500, 4, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ") for " << c.idle);
+        Script s = formula();
+        s.mouse(c.x, c.y, 1).idle(c.idle);
+        run(s);
+        EXPECT_EQ(plotView.originUnitsX, c.origin);
+        EXPECT_EQ(plotView.originUnitsY, c.origin);
+        EXPECT_EQ(plotView.spanUnits, c.span);
+    }
 }
 
 TEST_F(PictureEdition, ReadoutShowsTheCrossHairsFormulaCoordinates) {
