@@ -26,8 +26,8 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 scale=$(( WIDTH / 640 < HEIGHT / 480 ? WIDTH / 640 : HEIGHT / 480 ))
 left=$(( X + (WIDTH - 640 * scale) / 2 ))
 top=$(( Y + (HEIGHT - 480 * scale) / 2 ))
-to_x() { echo $(( left + ($1 * (640 * scale - 1) + 320) / 640 )); }
-to_y() { echo $(( top + ($1 * (480 * scale - 1) + 240) / 480 )); }
+to_x() { echo $(( left + $1 * scale + scale / 2 )); }
+to_y() { echo $(( top + $1 * scale + scale / 2 )); }
 
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool type --delay 20 "100"            # no curve: the axes alone

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The real window on a virtual 1280x1024 display with no window manager:
+# The real window on a virtual 1400x1100 display with no window manager:
 # the frame drawn by devicedemo must appear at scale 2 (1280x960, centred at
-# (0, 32)) pixel for pixel; the picture's last window pixel must give the
-# ranges' maxima; real key presses must arrive as PC codes; Esc ends the
-# program with status 0 and so does SIGTERM.
+# (60, 70)) pixel for pixel; a window pixel must read the screen pixel drawn
+# under it, the picture's last pixel the last screen pixel, and a pointer
+# dragged beyond the window the ranges' maxima; real key presses must
+# arrive as PC codes; Esc ends the program with status 0 and so does SIGTERM.
 #   window_xvfb.sh DEVICEDEMO WINDOWCHECK
 set -euo pipefail
 demo=$1
@@ -11,7 +12,7 @@ check=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for mode in 18 16; do
-  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  xvfb-run -a -s "-screen 0 1400x1100x24" bash -c '
     set -euo pipefail
     demo=$1 work=$2 check=$3 mode=$4
     "$demo" frame "$work/frame.png" "$mode" > "$work/out.txt" 2> "$work/err.txt" &
@@ -26,10 +27,15 @@ for mode in 18 16; do
     import -window root "$work/shot.png"
     "$check" "$work/frame.png" "$work/shot.png" 2
     height=480; [ "$mode" = 16 ] && height=350
-    xdotool mousemove 640 500; sleep 0.3
-    xdotool mousemove 1279 991; sleep 0.3
-    xdotool mousedown 1; sleep 0.3; xdotool mouseup 1; sleep 0.3
-    xdotool mousemove 0 32; sleep 0.3
+    # Window pixel (601, 301) shows screen pixel (300, 150) at scale 2, or
+    # row 109 of the 350 rows stretched to 960.
+    mid=150; last=479; [ "$mode" = 16 ] && mid=109 && last=349
+    xdotool mousemove $((60 + 601)) $((70 + 301)); sleep 0.3
+    xdotool mousemove $((60 + 1279)) $((70 + 959)); sleep 0.3
+    xdotool mousedown 1; sleep 0.3
+    xdotool mousemove 1390 1090; sleep 0.3
+    xdotool mouseup 1; sleep 0.3
+    xdotool mousemove 60 70; sleep 0.3
     status=0
     if [ "$mode" = 18 ]; then
       xdotool key a Up KP_Add KP_Subtract shift+plus F1 Escape
@@ -41,7 +47,7 @@ for mode in 18 16; do
       wait $pid || status=$?
     fi
     if [ $status -ne 0 ]; then echo "devicedemo ended with status $status" >&2; exit 1; fi
-    for want in "mouse 640 $height 0" "mouse 640 $height 1" "mouse 0 0 0"; do
+    for want in "mouse 300 $mid 0" "mouse 639 $last 0" "mouse 639 $last 1" "mouse 640 $height 1" "mouse 0 0 0"; do
       grep -qx "$want" "$work/out.txt" || { echo "no \"$want\" in:" >&2; cat "$work/out.txt" >&2; exit 1; }
     done
     echo "mode $mode: keys, mouse edges and exit status as expected"

@@ -38,10 +38,8 @@ sleep 0.5
 xdotool type --delay 50 "$formula"
 xdotool key Return
 sleep 0.5
-# The window maps its picture's first and last pixels to 0 and 640 (480):
-# aim where the program's own pointer warp would put the pointer.
-xdotool mousemove $(( left + (mouse_x * (640 * scale - 1) + 320) / 640 )) \
-                  $(( top + (mouse_y * (480 * scale - 1) + 240) / 480 ))
+# Screen pixel (x, y) is the scale x scale block at (left + x * scale, top + y * scale).
+xdotool mousemove $(( left + mouse_x * scale + scale / 2 )) $(( top + mouse_y * scale + scale / 2 ))
 sleep 0.5
 xdotool type "+"
 

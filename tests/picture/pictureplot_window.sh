@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real pictureplot in its window on a virtual display: with the project's
-# picture, type a formula and see it drawn, click the zoom-out region and see
-# the plot change, click EXIT and expect status 0.
+# picture, type a formula and see it drawn, click the last window pixel of
+# the zoom-out region's corner and see the plot change, click EXIT and
+# expect status 0.
 #   pictureplot_window.sh PICTUREPLOT FUNCTION.DAT
 set -euo pipefail
 program=$1
@@ -53,6 +54,20 @@ point() {
     xdotool mousemove --window "$window" $((offX + (2 * $1 + 1) * boxW / 1280)) $((offY + (2 * $2 + 1) * boxH / 700))
     sleep 0.3
 }
+# Moves the pointer to the last window pixel that shows screen pixel (x, y).
+pointLast() {
+    geometry
+    # The first pixel showing x is ceil((2x * box - size) / (2 * size)).
+    xdotool mousemove --window "$window" $((offX + (2 * ($1 + 1) * boxW - 640 + 1279) / 1280 - 1)) \
+                                         $((offY + (2 * ($2 + 1) * boxH - 350 + 699) / 700 - 1))
+    sleep 0.3
+}
+press() {
+    xdotool mousedown 1
+    sleep 0.15
+    xdotool mouseup 1
+    sleep 0.5
+}
 click() {
     point "$1" "$2"
     xdotool mousedown 1
@@ -94,7 +109,10 @@ shot drawn.png
 [ "$(pixel drawn.png 265 100)" = "FFFFFF" ] || fail "no vertical axis at column 265"
 [ "$(pixel drawn.png 100 215)" = "FFFFFF" ] || fail "no horizontal axis at row 215"
 
-click 605 265
+# The zoom-out region's last column and row, at the last window pixel
+# that shows them.
+pointLast 629 281
+press
 shot zoomed.png
 cmp -s drawn.png zoomed.png && fail "the zoom-out region changed nothing"
 
