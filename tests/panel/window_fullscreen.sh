@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Alt+Enter under a window manager (openbox on a virtual 1280x1024
+# display): the real panelplot goes full screen and back, and is resized by
+# the window manager; after every change of size the picture stands
+# letterboxed at the largest integer scale of the window's real size, the
+# bars black, and a pointer aimed at screen pixel (450, 150) puts the
+# cross-hair there, as the headless rendering shows.
+#
+#   window_fullscreen.sh PANELPLOT PANELSHOT WINDOWCOMPARE WORKDIR
+set -euo pipefail
+
+if [ -z "${PANEL_FULLSCREEN_INNER:-}" ]; then
+  exec env PANEL_FULLSCREEN_INNER=1 timeout 150 \
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@" </dev/null
+fi
+
+program=$1 panelshot=$2 windowcompare=$3 work=$4
+mkdir -p "$work"
+cd "$work"
+rm -f ./*.png
+
+pid= wm=
+fail() {
+  echo "window_fullscreen: $*" >&2
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null
+  exit 1
+}
+
+"$panelshot" reference.png 'sin(x)/x*5' 450 150 || fail "no reference rendering"
+
+openbox --sm-disable >openbox.log 2>&1 &
+wm=$!
+sleep 1
+
+"$program" </dev/null >program.out 2>program.err &
+pid=$!
+window=$(timeout 20 xdotool search --sync --name '^panelplot$' | head -n 1) || fail "no window"
+[ -n "$window" ] || fail "no window"
+sleep 0.5
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+xdotool type --delay 30 'sin(x)/x*5'
+xdotool key Return
+sleep 0.5
+
+# Reads the window's size, aims at (450, 150) and compares the window's
+# own content (positions relative to it: a window manager's frame offsets
+# make absolute ones unreliable).  The screen settles within a few frames,
+# so it polls.
+check() {
+  local stage=$1 expect_width=${2:-} matched=0
+  for attempt in $(seq 1 20); do
+    sleep 0.3
+    eval "$(xdotool getwindowgeometry --shell "$window")"   # WIDTH HEIGHT
+    [ -n "$expect_width" ] && [ "$WIDTH" != "$expect_width" ] && continue
+    scale=$(( WIDTH / 640 < HEIGHT / 480 ? WIDTH / 640 : HEIGHT / 480 ))
+    [ "$scale" -ge 1 ] || fail "$stage: a window of ${WIDTH}x${HEIGHT}"
+    left=$(( (WIDTH - 640 * scale) / 2 ))
+    top=$(( (HEIGHT - 480 * scale) / 2 ))
+    xdotool mousemove --window "$window" $(( left + 450 * scale + scale / 2 )) $(( top + 150 * scale + scale / 2 ))
+    sleep 0.3
+    import -window "$window" -depth 8 "$stage.png"
+    if "$windowcompare" "$stage.png" reference.png "$left" "$top" "$scale" 0 >compare.txt; then
+      matched=1
+      break
+    fi
+  done
+  [ "$matched" = 1 ] || fail "$stage (${WIDTH}x${HEIGHT}): not the headless rendering: $(cat compare.txt)"
+  # The bars above and below (or beside) the picture are black.
+  local bar
+  if [ "$top" -gt 0 ]; then
+    bar=$(convert "$stage.png" -format "%[hex:p{$(( WIDTH / 2 )),$(( top - 1 ))}]" info: | cut -c1-6)
+    [ "$bar" = 000000 ] || fail "$stage: the bar above the picture is $bar"
+  fi
+  if [ "$left" -gt 0 ]; then
+    bar=$(convert "$stage.png" -format "%[hex:p{$(( left - 1 )),$(( HEIGHT / 2 ))}]" info: | cut -c1-6)
+    [ "$bar" = 000000 ] || fail "$stage: the bar left of the picture is $bar"
+  fi
+  echo "$stage: ${WIDTH}x${HEIGHT}, scale $scale: as rendered"
+}
+
+check windowed
+windowed_width=$WIDTH windowed_height=$HEIGHT
+xdotool key alt+Return
+check fullscreen 1280
+[ "$HEIGHT" = 1024 ] || fail "full screen is ${WIDTH}x${HEIGHT}"
+xdotool key alt+Return
+check back "$windowed_width"
+[ "$HEIGHT" = "$windowed_height" ] || fail "back from full screen at ${WIDTH}x${HEIGHT}"
+xdotool windowsize "$window" 1000 700
+check resized 1000
+
+xdotool key Escape
+for attempt in $(seq 1 50); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "still running after Esc"
+status=0
+wait "$pid" || status=$?
+pid=
+kill "$wm" 2>/dev/null || true
+[ "$status" = 0 ] || fail "exit status $status: $(cat program.err)"
+echo "window_fullscreen: ok"
