@@ -16,6 +16,7 @@ constexpr int referenceRow = 10;   // expected text is drawn here to compare cel
 
 class EntryLine : public ::testing::Test {
 protected:
+    void SetUp() override { formulaText[0] = '\0'; }   // as in a fresh process: no line before
     void TearDown() override { setEntryLine(panelEntryLine); }
 
     // Types the script on a fresh 640x480 screen whose line is first filled
@@ -64,6 +65,26 @@ TEST_F(EntryLine, PanelPromptAndEchoKeepTheCaseTyped)
     EXPECT_EQ(typeLine(Script().type("Sin(X)").key(keyEnter)), "Sin(X)");
     EXPECT_EQ(rowText(29, 1, 12), "##y=Sin(X)  ");
     EXPECT_EQ(rowText(29, 33, 35), " ##");   // the blanking stops at column 33
+}
+
+// The prompt after a long line blanks every cell that line wrote, and no
+// more than the first prompt after a short one.
+TEST_F(EntryLine, PanelPromptBlanksEveryCellOfTheLineBefore)
+{
+    struct Case { int length; int blankTo; };
+    for (const Case c : {Case{60, 64}, Case{29, 33}, Case{12, 33}}) {
+        SCOPED_TRACE(c.length);
+        formulaText[0] = '\0';
+        useHeadless(Script().type(std::string(size_t(c.length), 'x').c_str()).key(13).type("x^2").key(13));
+        setVideoMode(18);
+        setTextPosition(29, 1);
+        outText(std::string(80, '#').c_str());
+        readFormulaLine();
+        readFormulaLine();
+        EXPECT_STREQ(formulaText, "x^2");
+        EXPECT_EQ(rowText(29, 1, 80), "##y=x^2" + std::string(size_t(c.blankTo - 7), ' ') +
+                                          std::string(size_t(80 - c.blankTo), '#'));
+    }
 }
 
 TEST_F(EntryLine, PictureBlanksItsFieldAndEchoesFromColumnThree)

@@ -1,5 +1,8 @@
 // The engine built with the limit of 30: text, token list and evaluation.
+#include "device.h"
 #include "formula.h"
+#include "headless.h"
+#include "screen.h"
 #include "tokens.h"
 
 #include <gtest/gtest.h>
@@ -27,4 +30,25 @@ TEST(Limit30, TheListHoldsThirtyTokens)
     EXPECT_EQ(mathFault, 0);
     ASSERT_TRUE(scanFormulaText("1+2+3+4+5+6+7+8+9+1+2+3+4+5+x"));
     EXPECT_EQ(evaluateFormula(5), -65);
+}
+
+// panelplot30: the prompt after a 30-character line blanks its 30th cell,
+// column 34, which the first prompt does not reach.
+TEST(Limit30, ThePromptBlanksTheThirtiethCellOfTheLineBefore)
+{
+    formulaText[0] = '\0';
+    useHeadless(Script().type(std::string(30, 'x').c_str()).key(13).type("1").key(13));
+    setVideoMode(18);
+    setEntryLine(panelEntryLine);
+    readFormulaLine();
+    auto litIn = [](int row, int column) {
+        int lit = 0;
+        for (int y = (row - 1) * 16; y < row * 16; ++y)
+            for (int x = (column - 1) * 8; x < column * 8; ++x) lit += screenPixel(0, x, y) != 0;
+        return lit;
+    };
+    ASSERT_GT(litIn(29, 34), 0);   // the 30th x
+    readFormulaLine();
+    EXPECT_STREQ(formulaText, "1");
+    EXPECT_EQ(litIn(29, 34), 0);
 }
