@@ -2,6 +2,7 @@
 //
 //   picturetool encode IN.png OUT.dat   640x350 PNG to a picture file
 //   picturetool decode IN.dat OUT.png   a picture file as pictureplot draws it
+//                                       (a PNG given as IN is refused)
 //
 // Encoding maps each pixel to the nearest palette colour.  Decoding draws
 // through pictureplot's own loader, so the reader's translations show.
@@ -109,6 +110,7 @@ int encode(const char* in, const char* out) {
 }
 
 int decode(const char* in, const char* out) {
+    if (isPngFile(in)) return fail(in, "a PNG image, not a picture file (picturetool encode makes one)");
     useHeadless(Script{});
     setVideoMode(16);
     int error = loadScreenPictureFile(in);

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "device.h"
@@ -62,8 +63,20 @@ void advancePictureCursor();
 void drawPicture(PictureReader& reader);
 // Draws the picture in `path`; 0, or the errno of the failed open or read.
 int loadScreenPictureFile(const char* path);
-// Draws "function.dat" of the current directory; a file that cannot be
-// opened or read gives one line on standard error and a blank screen.
+// The places pictureplot looks for "function.dat", in order: the current
+// folder; the installed share folder, found from the program's folder
+// (bin/ beside share/funcplot/); the program's folder itself, where the
+// build tree keeps a copy.  An empty programFolder: the current folder only.
+std::vector<std::string> pictureSearchPlaces(const std::string& programFolder);
+// The folder of the running program, "" when the system does not tell.
+std::string runningProgramFolder();
+// True when the file begins with the PNG signature (read without blocking).
+bool isPngFile(const char* path);
+// Draws the first of the places that exists.  One line on standard error
+// when none does (naming every place), when it cannot be read, or when it
+// is a PNG (still drawn as its bytes say: the format has no signature).
+void loadScreenPictureFrom(const std::vector<std::string>& places);
+// loadScreenPictureFrom(pictureSearchPlaces(runningProgramFolder())).
 void loadScreenPicture();
 
 // Encodes 640x350 colour indices 0..15 with the longest runs, so that the

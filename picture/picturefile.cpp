@@ -126,12 +126,6 @@ int loadScreenPictureFile(const char* path) {
     return reader.failed ? reader.error : 0;
 }
 
-void loadScreenPicture() {
-    const char* name = "function.dat";
-    int error = loadScreenPictureFile(name);
-    if (error != 0) fprintf(stderr, "%s: %s: %s\n", programName(), name, strerror(error));
-}
-
 // Runs of up to 128 pixels; a one-pixel item of colour 10 right after a
 // byte 13 is written as the run 128, 10 so the reader keeps both.
 std::vector<unsigned char> encodePicture(const uint8_t* pixels) {

@@ -83,9 +83,12 @@ TEST_F(PictureEdition, StartsOnThePictureAndDrawsTheFirstFormula) {
 }
 
 TEST_F(PictureEdition, AnUnreadablePictureGivesOneLineAndABlankScreen) {
-    struct Case { bool folderInstead; const char* line; };
-    for (Case c : {Case{false, "pictureplot: function.dat: No such file or directory\n"},
-                   Case{true, "pictureplot: function.dat: Is a directory\n"}}) {
+    // The test program's folder stands for pictureplot's: nothing there.
+    const std::string places = std::string("function.dat, ") + TESTS_BINARY_DIR +
+                               "/share/funcplot/function.dat or " + TESTS_BINARY_DIR + "/picture/function.dat";
+    struct Case { bool folderInstead; std::string line; };
+    for (const Case& c : {Case{false, "pictureplot: no picture file: looked for " + places + "\n"},
+                          Case{true, "pictureplot: function.dat: Is a directory\n"}}) {
         SCOPED_TRACE(c.line);
         if (c.folderInstead) mkdir("function.dat", 0755);
         std::string errors;
@@ -96,6 +99,50 @@ TEST_F(PictureEdition, AnUnreadablePictureGivesOneLineAndABlankScreen) {
         EXPECT_EQ(screenPixel(0, 265, 100), 15) << "the formula is drawn";
         rmdir("function.dat");
     }
+}
+
+// A picture of one pixel of `colour` at `path`, folders made as needed.
+void onePixelPicture(const std::string& path, int colour) {
+    std::string command = "mkdir -p \"$(dirname '" + path + "')\" && printf '\\" +
+                          std::to_string(colour / 8) + std::to_string(colour % 8) + "' > '" + path + "'";
+    ASSERT_EQ(system(command.c_str()), 0);
+}
+
+// The current folder first, then the share folder beside the program's
+// bin/, then the program's own folder; the first that exists is drawn.
+TEST_F(PictureEdition, ThePictureIsLookedForHereThenInstalledThenBesideTheProgram) {
+    const std::string bin = folder + "/prefix/bin";
+    const std::vector<std::string> places = pictureSearchPlaces(bin);
+    ASSERT_EQ(places, (std::vector<std::string>{"function.dat", folder + "/prefix/share/funcplot/function.dat",
+                                                bin + "/function.dat"}));
+    EXPECT_EQ(pictureSearchPlaces(""), std::vector<std::string>{"function.dat"});
+    EXPECT_EQ(runningProgramFolder(), std::string(TESTS_BINARY_DIR) + "/picture");
+
+    onePixelPicture(places[2], 9);
+    onePixelPicture(places[1], 12);
+    onePixelPicture(places[0], 5);
+    struct Case { const char* removeFirst; int colour; };
+    for (const Case& c : {Case{nullptr, 5}, Case{"function.dat", 12}, Case{"prefix/share/funcplot/function.dat", 9}}) {
+        if (c.removeFirst != nullptr) {
+            ASSERT_EQ(unlink(c.removeFirst), 0);
+        }
+        useHeadless(Script{});
+        setVideoMode(16);
+        testing::internal::CaptureStderr();
+        loadScreenPictureFrom(places);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(screenPixel(0, 0, 0), c.colour);
+    }
+}
+
+TEST_F(PictureEdition, APngIsNamedAsSuchAndDrawnAsItsBytesSay) {
+    ASSERT_EQ(system("printf '\\211PNG\\r\\n\\032\\n\\0\\0\\0\\rIHDR' > function.dat"), 0);
+    std::string errors;
+    HeadlessRun r = run(formula(), &errors);
+    EXPECT_TRUE(r.endedByScript);
+    EXPECT_EQ(errors, "pictureplot: function.dat is a PNG image, not a picture file (picturetool encode makes one)\n");
+    // 0x89 0x50 is a run of ten pixels of colour 15; the "N" that follows a pixel of colour 15.
+    EXPECT_EQ(screenPixel(0, 9, 0), 15);
 }
 
 TEST_F(PictureEdition, ButtonRegionsActInsideTheirStrictBounds) {

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -142,6 +143,23 @@ TEST_F(PictureTool, FailuresLeaveNoOutputBehind) {
     EXPECT_NE(tool("decode " + dat + " " + folder + "adir"), 0);
     EXPECT_NE(tool("decode " + dat + " " + folder + "nofolder/a.png"), 0);
     EXPECT_NE(tool("frobnicate " + png + " " + dat), 0);
+    EXPECT_EQ(listing(), before);
+}
+
+// A PNG is the one file surely not a picture: decode names it and writes
+// nothing, where any other bytes would be drawn as they say.
+TEST_F(PictureTool, DecodeRefusesAPng) {
+    std::string png = folder + "in.png", out = folder + "out.png";
+    writePicturePng(png, std::vector<uint8_t>(picturePixels, 4));
+    std::vector<std::string> before = listing();
+    std::string command = std::string(PICTURETOOL) + " decode " + png + " " + out + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[512] = "";
+    if (fgets(line, sizeof line, pipe) == nullptr) line[0] = '\0';
+    int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(std::string(line), "picturetool: " + png + ": a PNG image, not a picture file (picturetool encode makes one)\n");
     EXPECT_EQ(listing(), before);
 }
 
