@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <langinfo.h>
+#include <strings.h>
 #include <string>
 
 namespace {
@@ -37,26 +38,30 @@ void appendUtf8(std::string& out, unsigned cp) {
     }
 }
 
-bool localeIsUtf8() {
+// Code page 866 itself, under any of its names; raw CP866 on any other
+// terminal (UTF-8 or ASCII alike) is unreadable.
+bool localeIsCp866() {
     std::string saved = std::setlocale(LC_CTYPE, nullptr);
     std::setlocale(LC_CTYPE, "");
     const char* codeset = nl_langinfo(CODESET);
-    bool utf8 = codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+    bool cp866 = false;
+    for (const char* name : {"CP866", "IBM866", "866", "csIBM866"})
+        if (codeset && strcasecmp(codeset, name) == 0) cp866 = true;
     std::setlocale(LC_CTYPE, saved.c_str());
-    return utf8;
+    return cp866;
 }
 
 }  // namespace
 
 void printBanner() {
     const size_t length = sizeof bannerCp866 - 1;
-    if (localeIsUtf8()) {
+    if (localeIsCp866()) {
+        std::fwrite(bannerCp866, 1, length, stdout);
+    } else {
         std::string text;
         for (size_t i = 0; i < length; ++i)
             appendUtf8(text, cp866CodePoint(static_cast<unsigned char>(bannerCp866[i])));
         std::fwrite(text.data(), 1, text.size(), stdout);
-    } else {
-        std::fwrite(bannerCp866, 1, length, stdout);
     }
     std::fflush(stdout);
 }

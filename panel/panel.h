@@ -37,8 +37,8 @@ void moveKnob(int row);
 // The press animation of a button box: sunken, a quarter second, raised.
 void pressButton(int x1, int y1, int x2, int y2);
 
-// The two-line banner on standard output: UTF-8 under a UTF-8 locale,
-// code page 866 bytes otherwise.
+// The two-line banner on standard output: code page 866 bytes under a
+// code page 866 locale, UTF-8 under any other.
 void printBanner();
 
 // Back to the state of a fresh process: view, knob, lastKey, readout texts;

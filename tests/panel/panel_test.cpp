@@ -231,23 +231,34 @@ TEST(PanelLoop, PointerHiddenUntilItLeavesTheTrackingRegion) {
 
 // ---- banner ----
 
-std::string bannerUnder(const char* locale) {
+std::string bannerUnder(const char* locale, const char* localeFolder = nullptr) {
     setenv("LC_ALL", locale, 1);
+    if (localeFolder != nullptr) setenv("LOCPATH", localeFolder, 1);
     const char* argv[] = {"panelplot", "-x"};
     testing::internal::CaptureStdout();
     HeadlessRun r = runHeadless(panelMain, Script(), 2, argv);
     std::string out = testing::internal::GetCapturedStdout();
     unsetenv("LC_ALL");
+    unsetenv("LOCPATH");
     EXPECT_FALSE(r.endedByScript);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(screen.mode, 0);
     return out;
 }
 
-TEST(PanelBanner, PrintedInTheLocalesEncoding) {
-    EXPECT_EQ(bannerUnder("C.UTF-8"),
-              "\nПрограмма построения графиков функций одного аргумента\nСоставил Эрдан, 1997\n");
-    const std::string cp866 = bannerUnder("C");
+// UTF-8 everywhere but under a code page 866 locale, made for the test
+// with localedef.
+TEST(PanelBanner, Utf8UnlessTheLocaleIsCodePage866) {
+    const std::string utf8 = "\nПрограмма построения графиков функций одного аргумента\nСоставил Эрдан, 1997\n";
+    EXPECT_EQ(bannerUnder("C.UTF-8"), utf8);
+    EXPECT_EQ(bannerUnder("C"), utf8);
+
+    std::string folder = testing::TempDir() + "locale_XXXXXX";
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::string make = "localedef -f IBM866 -i ru_RU '" + folder + "/ru_RU.IBM866' >/dev/null 2>&1";
+    if (system(make.c_str()) != 0) GTEST_SKIP() << "localedef cannot make a code page 866 locale here";
+    const std::string cp866 = bannerUnder("ru_RU.IBM866", folder.c_str());
+    (void)system(("rm -rf '" + folder + "'").c_str());
     ASSERT_GT(cp866.size(), 3u);
     EXPECT_EQ(cp866.substr(0, 3), "\n\x8f\xe0");  // "\nПр" in code page 866
     EXPECT_EQ(cp866.substr(cp866.size() - 7), ", 1997\n");
