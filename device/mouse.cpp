@@ -83,8 +83,9 @@ bool heldButtonRepeat(int intervalMs)
     }
     const long long now = clockMilliseconds();
     if (!pressPending && now - lastRepeat < intervalMs) return false;
+    // On a schedule from the press, so passes that come late do not slow it.
+    lastRepeat = pressPending || now - lastRepeat >= 2 * intervalMs ? now : lastRepeat + intervalMs;
     pressPending = false;
-    lastRepeat = now;
     return true;
 }
 

@@ -3,6 +3,10 @@
 //   devicedemo spin [SECONDS]   changes the screen every pass, prints frames per second
 //   devicedemo first            prints the time from process start to the first frame
 //   devicedemo pause            times shortPause
+//   devicedemo pointer [HIDES]  hides the pointer HIDES times (default 300), then
+//                               makes poll passes that each show it once, as the
+//                               cross-hair does outside the plot; prints the time
+//                               to the frame that shows it again
 //   devicedemo frame PNG [16]   draws a known frame, writes the framebuffer to PNG,
 //                               prints "ready", then reports keys and mouse until Esc
 #include "device.h"
@@ -125,6 +129,32 @@ int first()
     return 0;
 }
 
+int pointerBack(int hides)
+{
+    setVideoMode(18);
+    drawFrame();
+    resetMouse();
+    showPointer();
+    keyWaiting();   // presents the frame with the pointer
+    for (int i = 0; i < hides; ++i) hidePointer();
+    keyWaiting();   // and the one without
+    // Timed from the first show, as from the pass that sees the mouse leave
+    // (its move ends the pass's waits at once).
+    showPointer();
+    const long before = windowPresents();
+    const Clock::time_point t0 = Clock::now();
+    int passes = 1;
+    while (!pointerShown() || windowPresents() == before) {
+        keyWaiting();
+        readMouseState();
+        showPointer();
+        ++passes;
+    }
+    std::printf("pointer back: %.1f ms after %d hides (%d passes)\n", secondsSince(t0) * 1000, hides, passes);
+    setVideoMode(-1);
+    return 0;
+}
+
 int timePause()
 {
     setVideoMode(18);
@@ -182,7 +212,8 @@ int main(int argc, char** argv)
     if (!std::strcmp(what, "spin")) return spin(argc > 2 ? std::atof(argv[2]) : 5);
     if (!std::strcmp(what, "first")) return first();
     if (!std::strcmp(what, "pause")) return timePause();
+    if (!std::strcmp(what, "pointer")) return pointerBack(argc > 2 ? std::atoi(argv[2]) : 300);
     if (!std::strcmp(what, "frame") && argc > 2) return frame(argv[2], argc > 3 ? std::atoi(argv[3]) : 18);
-    std::fprintf(stderr, "usage: devicedemo idle | spin [SECONDS] | first | pause | frame PNG [16]\n");
+    std::fprintf(stderr, "usage: devicedemo idle | spin [SECONDS] | first | pause | pointer [HIDES] | frame PNG [16]\n");
     return 2;
 }

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # panelplot in its real window on a virtual display: CPU use while idle in
-# the event loop, and the pan rate of a mouse button held in the left band.
+# the event loop, with the pointer resting inside the plot and outside it,
+# and the pan rate of a mouse button held in the left band.
 #
 #   window_rates.sh PANELPLOT [SECONDS]
 #
-# Idle: a formula drawn, nothing touched, CPU % of one core from
-# /proc/PID/stat over SECONDS (default 10).  Pan rate: span 1000 (each pan
-# moves the vertical axis 0.47 px), the button held at (5, 200) for 3 s, the
-# axis found in a screenshot; the presents are paced at the display refresh,
-# so pans per second at that rate mean one pan per presented frame.
+# Idle: a formula drawn, the mouse resting, CPU % of one core from
+# /proc/PID/stat over SECONDS (default 10).  Pan rate: span 100 (each pan
+# moves the vertical axis 4.7 px), the button held at (5, 200) for 3 s, the
+# axis found in a screenshot; a held band pans on the press and then every
+# 100 ms.
 set -euo pipefail
 
 if [ -z "${PANEL_RATES_INNER:-}" ]; then
@@ -32,16 +33,24 @@ to_y() { echo $(( top + $1 * scale + scale / 2 )); }
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool type --delay 20 "100"            # no curve: the axes alone
 xdotool key Return
-xdotool mousemove "$(to_x 600)" "$(to_y 300)"   # off the plot, off the controls
-sleep 1
-
 ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 hz=$(getconf CLK_TCK)
+# Idle with the pointer resting inside the plot (the cross-hair on it, the
+# pointer hidden), then outside it after 300 cross-hair moves were undone.
+xdotool mousemove "$(to_x 200)" "$(to_y 200)"
+sleep 1
+t0=$(ticks); sleep "$seconds"; t1=$(ticks)
+echo "idle inside: $(awk -v d=$((t1 - t0)) -v s="$seconds" -v hz="$hz" 'BEGIN{printf "%.1f", 100*d/(s*hz)}')% of one core over ${seconds} s"
+moves=()
+for i in $(seq 0 299); do moves+=(mousemove "$(to_x $(( 100 + i )))" "$(to_y 150)" sleep 0.012); done
+xdotool "${moves[@]}"
+xdotool mousemove "$(to_x 600)" "$(to_y 300)"   # off the plot, off the controls
+sleep 1
 t0=$(ticks); sleep "$seconds"; t1=$(ticks)
 echo "idle: $(awk -v d=$((t1 - t0)) -v s="$seconds" -v hz="$hz" 'BEGIN{printf "%.1f", 100*d/(s*hz)}')% of one core over ${seconds} s"
 
-# Span 1000: 490 presses of -.
-xdotool type --delay 2 -- "$(printf -- '-%.0s' $(seq 1 490))"
+# Span 100: 40 presses of - (each a redraw and a presented frame).
+xdotool type --delay 2 -- "$(printf -- '-%.0s' $(seq 1 40))"
 sleep 2
 xdotool mousemove "$(to_x 5)" "$(to_y 200)"
 sleep 0.5
@@ -60,7 +69,7 @@ column=$(convert "$work/root.png" -crop "$(( 470 * scale ))x1+$(( left + 20 * sc
 [ -n "$column" ] || { echo "pan: vertical axis not found (panned out of view?)"; exit 1; }
 axis=$(( 20 + column / scale ))
 awk -v axis="$axis" -v t0="$start" -v t1="$stop" 'BEGIN {
-  pans = (axis - 275) / 0.47; secs = t1 - t0;
+  pans = (axis - 275) / 4.7; secs = t1 - t0;
   printf "held edge band: axis at column %d, about %.0f pans in %.2f s = %.0f pans/s\n", axis, pans, secs, pans / secs }'
 xdotool key Escape
 wait "$pid" || true
