@@ -4,8 +4,9 @@
 //  - useWindowBackend() makes the graphics modes open a real window titled
 //    programName(): the shown page at the largest integer scale of 640x480
 //    that fits the desktop, letterboxed when resized, the 640x350 mode shown
-//    at 4:3.  No display: "<program>: cannot open the graphics screen:
-//    <reason>" on stderr and exit status 3.
+//    at 4:3.  The mouse reads the screen pixel drawn under the pointer.  No
+//    display: "<program>: cannot open the graphics screen: <reason>" on
+//    stderr and exit status 3.
 //  - Closing the window, SIGINT or SIGTERM ends the program with status 0 at
 //    the next input point.  Alt+Enter toggles full screen; Print Screen
 //    saves the shown screen as a PNG in the current folder.  Neither reaches
