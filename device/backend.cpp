@@ -16,3 +16,17 @@ long long Backend::milliseconds()
     using namespace std::chrono;
     return duration_cast<std::chrono::milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
+
+int displayToScreen(long long v, int origin, int extent, int size)
+{
+    const long long num = (2 * (v - origin) + 1) * size, den = 2LL * (extent > 0 ? extent : 1);
+    const long long q = num / den - (num % den < 0 ? 1 : 0);   // floor
+    return int(q < -32768 ? -32768 : q > 32767 ? 32767 : q);
+}
+
+int screenToDisplay(int x, int origin, int extent, int size)
+{
+    const long long num = 2LL * x * extent - size, den = 2LL * (size > 0 ? size : 1);
+    const long long q = num / den + (num % den > 0 ? 1 : 0);   // ceiling
+    return origin + int(q);
+}

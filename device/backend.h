@@ -31,3 +31,14 @@ struct Backend {
 // Installs the backend used from now on (nullptr: the default again).
 void setBackend(Backend* backend);
 Backend& currentBackend();
+
+// The pointer over a picture scaled by nearest neighbour, for every backend
+// that shows one: the picture's `size` screen pixels stand on `extent`
+// display pixels from `origin`.  Display pixel v reads the screen pixel
+// drawn there, floor((v - origin + 1/2) * size / extent) (the centre of v,
+// as nearest neighbour samples it), which at an integer scale k is
+// floor((v - origin) / k).  Beyond the picture it runs past 0..size-1, for
+// the mouse ranges to clamp.
+int displayToScreen(long long v, int origin, int extent, int size);
+// The first display pixel that reads screen pixel x.
+int screenToDisplay(int x, int origin, int extent, int size);

@@ -240,33 +240,14 @@ struct Window final : Backend {
         return pictureIn(ow, oh);
     }
 
-    // Output pixel to screen pixel: the one drawn there.  Nearest neighbour
-    // samples each output pixel's centre, so pixel v of a picture extent
-    // shows floor((v - origin + 1/2) * size / extent), at an integer scale
-    // k simply floor((v - origin) / k).  Beyond the picture the result runs
-    // past 0..size-1 and the mouse ranges clamp it.
-    static int toScreen(long long v, int origin, int extent, int size)
-    {
-        const long long num = (2 * (v - origin) + 1) * size, den = 2LL * std::max(extent, 1);
-        const long long q = num / den;
-        return int(std::clamp<long long>(num % den < 0 ? q - 1 : q, -32768, 32767));
-    }
-
-    // The first output pixel that shows screen pixel x: the inverse.
-    static int fromScreen(int x, int origin, int extent, int size)
-    {
-        const long long num = 2LL * x * extent - size, den = 2LL * std::max(size, 1);
-        const long long q = num / den;
-        return origin + int(num % den > 0 ? q + 1 : q);
-    }
-
     void pointerFromWindow(int wx, int wy)
     {
         if (!width) return;
         int ow = 1, ww = 1;
         const Box r = outputPicture(ow, ww);
         const long long ox = (long long)wx * ow / ww, oy = (long long)wy * ow / ww;
-        setPointerPosition(toScreen(ox, r.left, boxWidth(r), width), toScreen(oy, r.top, boxHeight(r), height));
+        setPointerPosition(displayToScreen(ox, r.left, boxWidth(r), width),
+                           displayToScreen(oy, r.top, boxHeight(r), height));
     }
 
     void warpPointer(int x, int y) override
@@ -274,8 +255,8 @@ struct Window final : Backend {
         if (!window || !width) return;
         int ow = 1, ww = 1;
         const Box r = outputPicture(ow, ww);
-        const int wx = int((long long)fromScreen(x, r.left, boxWidth(r), width) * ww / ow);
-        const int wy = int((long long)fromScreen(y, r.top, boxHeight(r), height) * ww / ow);
+        const int wx = int((long long)screenToDisplay(x, r.left, boxWidth(r), width) * ww / ow);
+        const int wy = int((long long)screenToDisplay(y, r.top, boxHeight(r), height) * ww / ow);
         SDL_WarpMouseInWindow(window, wx, wy);
     }
 

@@ -1,4 +1,5 @@
 // The pointer counter, the ranges and the mouse state.
+#include "backend.h"
 #include "device.h"
 #include "headless.h"
 #include "screen.h"
@@ -88,6 +89,32 @@ TEST_F(MouseTest, ShortPauseIsCountedAndPresentsFirst)
     EXPECT_EQ(headlessCounts().pauses, 1);
     EXPECT_EQ(headlessCounts().presents, before + 1);
     EXPECT_FALSE(screen.changed);
+}
+
+// A display pixel reads the screen pixel drawn on it; past the picture the
+// reading runs on for the ranges to clamp.
+TEST(PointerMapping, ADisplayPixelReadsTheScreenPixelDrawnThere)
+{
+    struct Case { long long v; int origin, extent, size, screen; };
+    const Case cases[] = {
+        {601, 0, 1280, 640, 300}, {1128, 0, 1280, 640, 564}, {1129, 0, 1280, 640, 564}, {1130, 0, 1280, 640, 565},
+        {639, 0, 640, 640, 639}, {640, 0, 640, 640, 640}, {320, 0, 640, 640, 320},
+        {59, 60, 1280, 640, -1}, {60, 60, 1280, 640, 0}, {-200, 0, 1280, 640, -100},
+        {31, 32, 960, 480, -1}, {32, 32, 960, 480, 0}, {991, 32, 960, 480, 479}, {992, 32, 960, 480, 480},
+        {0, 0, 960, 350, 0}, {301, 0, 960, 350, 109}, {959, 0, 960, 350, 349}, {960, 0, 960, 350, 350},
+        {1919, 0, 1920, 640, 639},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(displayToScreen(c.v, c.origin, c.extent, c.size), c.screen)
+            << c.v << " over " << c.extent << " from " << c.origin << " for " << c.size;
+    // The inverse gives the first display pixel of each screen pixel.
+    struct Scale { int origin, extent, size; };
+    for (const Scale k : {Scale{0, 640, 640}, Scale{60, 1280, 640}, Scale{0, 1920, 640}, Scale{32, 960, 350}, Scale{0, 480, 350}})
+        for (int x = 0; x < k.size; ++x) {
+            const int first = screenToDisplay(x, k.origin, k.extent, k.size);
+            ASSERT_EQ(displayToScreen(first, k.origin, k.extent, k.size), x) << x;
+            ASSERT_EQ(displayToScreen(first - 1, k.origin, k.extent, k.size), x - 1) << x;
+        }
 }
 
 } // namespace
