@@ -1,37 +1,46 @@
 #!/usr/bin/env bash
-# Checks what the build made for the desktop, as the desktop's own tools see
-# it.  One check per call:
-#   check_data.sh desktop SOURCE_DIR   the menu entries (desktop-file-validate)
-#   check_data.sh metainfo FILE        the AppStream metainfo (appstreamcli)
-#   check_data.sh man PAGE.1.gz...     the manual pages render without warnings
-#                                      and tell what a user needs
-#   check_data.sh icons DIR            the icon PNGs have their sizes, the SVG is one
+# Checks what an install puts in place for the desktop, as the desktop's own
+# tools see it, in a tree installed with cmake --install --prefix TREE.
+# One check per call:
+#   check_data.sh desktop TREE    the menu entries (desktop-file-validate);
+#                                 pictureplot's starts it beside its picture
+#   check_data.sh metainfo TREE   the AppStream metainfo (appstreamcli)
+#   check_data.sh man TREE        the manual pages render without warnings
+#                                 and tell what a user needs
+#   check_data.sh icons TREE      the hicolor PNGs have their sizes, the SVG is one
 set -euo pipefail
 what=$1
-shift
+tree=$(realpath "$2")
+share=$tree/share
 fail() { echo "check_data $what: $*" >&2; exit 1; }
 
 case $what in
 desktop)
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-  sed 's|@picture_dir@|/usr/share/funcplot|' "$1/pictureplot.desktop.in" >"$work/pictureplot.desktop"
-  for entry in "$1/panelplot.desktop" "$1/panelplot30.desktop" "$work/pictureplot.desktop"; do
+  for program in panelplot panelplot30 pictureplot; do
+    entry=$share/applications/$program.desktop
     # Hints are advice (Education and Science are both main categories, as
     # asked for); errors and warnings fail.
     out=$(desktop-file-validate "$entry" 2>&1) || fail "$entry: $out"
     if grep -v ': hint: ' <<<"$out" | grep -q .; then fail "$entry: $out"; fi
+    grep -qx "Exec=$program" "$entry" || fail "$entry does not start $program"
+    [ -x "$tree/bin/$program" ] || fail "$program is not installed"
     grep -qx 'Terminal=false' "$entry" || fail "$entry: not Terminal=false"
     grep -qx 'Categories=Education;Math;Science;' "$entry" || fail "$entry: categories"
+    grep -qx 'Icon=funcplot' "$entry" || fail "$entry: icon"
   done
-  grep -qx 'Path=/usr/share/funcplot' "$work/pictureplot.desktop" || fail "pictureplot's entry has no Path"
+  grep -qx "Path=$share/funcplot" "$share/applications/pictureplot.desktop" ||
+    fail "pictureplot's entry does not start it in $share/funcplot"
+  [ -s "$share/funcplot/function.dat" ] || fail "no picture in $share/funcplot"
   ;;
 metainfo)
-  appstreamcli validate --no-net --pedantic "$1" || fail "$1 does not validate"
+  metainfo=$share/metainfo/org.example.funcplot.metainfo.xml
+  appstreamcli validate --no-net --pedantic "$metainfo" || fail "$metainfo does not validate"
   ;;
 man)
   export LC_ALL=C.UTF-8   # the banner is Cyrillic: widths in characters
-  for page in "$@"; do
+  [ "$(readlink "$share/man/man1/panelplot30.1.gz")" = panelplot.1.gz ] ||
+    fail "panelplot30.1.gz is not a link to panelplot's page"
+  for page in "$share"/man/man1/{panelplot,pictureplot,picturetool}.1.gz; do
     warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "$page: $warnings"
     text=$(MANWIDTH=80 man -l "$page" 2>/dev/null)
@@ -47,14 +56,14 @@ man)
   ;;
 icons)
   for size in 16 32 48 64 128 256; do
-    png=$1/funcplot-$size.png
+    png=$share/icons/hicolor/${size}x$size/apps/funcplot.png
     [ "$(identify -format '%m %w %h' "$png")" = "PNG $size $size" ] || fail "$png is not a ${size}x$size PNG"
     # The frame is the panel's cyan, the plot inside it black.
     [ "$(convert "$png" -format '%[hex:p{0,0}]' info:)" = 00AAAA ] || fail "$png: frame colour"
     [ "$(convert "$png" -format "%[hex:p{$((size / 16 + 1)),$((size / 16 + 1))}]" info:)" = 000000 ] ||
       fail "$png: plot colour"
   done
-  svg=$1/funcplot.svg
+  svg=$share/icons/hicolor/scalable/apps/funcplot.svg
   head -c 200 "$svg" | grep -q '<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256"' ||
     fail "$svg is not a 256x256 SVG"
   [ "$(convert "$svg" -format '%w %h' info:)" = "256 256" ] || fail "$svg does not render at 256x256"
