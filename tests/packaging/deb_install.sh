@@ -47,6 +47,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 1' TERM INT HUP   # so that a timeout still removes the package
 
 fail() {
   say "$*" >&2
