@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # scripts/test's headings and its last line, on a copy of the scripts with
-# cmake, ctest and dpkg-query replaced and fuzz targets that pass or fail:
+# cmake, ctest and dpkg-query replaced, id saying "not root" (so the package
+# stage only says it is skipped), and fuzz targets that pass or fail:
 # the release suite 3 passed and 1 failed, the sanitizer suite 5 and 2
 # passed, one of the three fuzz targets failed: "12 passed, 2 failed",
 # status 1.  Then with every stage passing, and with a build that fails.
@@ -16,6 +17,10 @@ cp "$scripts"/{test,setup,build,sanitize,fuzz} "$work/tree/scripts/"
 cat >"$work/bin/dpkg-query" <<'FAKE'
 #!/bin/sh
 printf 'install ok installed'
+FAKE
+cat >"$work/bin/id" <<'FAKE'
+#!/bin/sh
+echo 1000
 FAKE
 cat >"$work/bin/cmake" <<'FAKE'
 #!/bin/sh
@@ -48,7 +53,7 @@ run() {   # expected last line, expected status, then the environment
     cat "$work/out" >&2
     exit 1
   fi
-  for h in "==== release test suite" "==== sanitizer suite" "==== fuzzing"; do
+  for h in "==== release test suite" "==== Debian package" "==== sanitizer suite" "==== fuzzing"; do
     grep -q "^$h" "$work/out" || { echo "summary_test: no heading \"$h\"" >&2; cat "$work/out" >&2; exit 1; }
   done
 }
