@@ -2,8 +2,7 @@
 # Checks what an install puts in place for the desktop, as the desktop's own
 # tools see it, in a tree installed with cmake --install --prefix TREE.
 # One check per call:
-#   check_data.sh desktop TREE    the menu entries (desktop-file-validate);
-#                                 pictureplot's starts it beside its picture
+#   check_data.sh desktop TREE    the menu entries (desktop-file-validate)
 #   check_data.sh metainfo TREE   the AppStream metainfo (appstreamcli)
 #   check_data.sh man TREE        the manual pages render without warnings
 #                                 and tell what a user needs
@@ -28,8 +27,6 @@ desktop)
     grep -qx 'Categories=Education;Math;Science;' "$entry" || fail "$entry: categories"
     grep -qx 'Icon=funcplot' "$entry" || fail "$entry: icon"
   done
-  grep -qx "Path=$share/funcplot" "$share/applications/pictureplot.desktop" ||
-    fail "pictureplot's entry does not start it in $share/funcplot"
   [ -s "$share/funcplot/function.dat" ] || fail "no picture in $share/funcplot"
   ;;
 metainfo)

@@ -2,7 +2,7 @@
 # Installs the Debian package on this machine, uses it as a user would, and
 # removes it again, leaving the machine as it was: the programs start from
 # /usr/bin in a window under Xvfb and show their screens, pictureplot shows
-# its picture when started as its menu entry starts it, the manual pages
+# the installed picture whatever folder it starts in, the manual pages
 # open with man, and after apt-get remove none of the package's files and
 # no package it brought in is left.
 #
@@ -137,18 +137,18 @@ mkdir "$empty"
 run_window "$empty" /usr/bin/panelplot 480 "$here/../panel/startup.png" 300
 run_window "$empty" /usr/bin/panelplot30 480 "$here/../panel/startup.png" 300
 
-# pictureplot as its menu entry starts it; its first screen is the picture
-# exactly as picturetool decodes it (a few rows may fall on the edge of the
-# 4:3 stretch when sampled back).
-entry=/usr/share/applications/pictureplot.desktop
-folder=$(sed -n 's/^Path=//p' "$entry")
-exec_line=$(sed -n 's/^Exec=//p' "$entry")
-[ -n "$folder" ] || folder=$empty
+# pictureplot from folders without a picture: its first screen is the
+# installed picture exactly as picturetool decodes it (a few rows may fall
+# on the edge of the 4:3 stretch when sampled back), and it says nothing.
 /usr/bin/picturetool decode /usr/share/funcplot/function.dat "$work/picture.png" || fail "picturetool decode failed"
 convert -size 640x350 xc:black "$work/black.png"
 [ "$(differing "$work/picture.png" "$work/black.png")" -gt 30000 ] ||
   fail "the installed picture is blank"
-run_window "$folder" "/usr/bin/$exec_line" 350 "$work/picture.png" 2240
+grep -qx 'Exec=pictureplot' /usr/share/applications/pictureplot.desktop || fail "pictureplot's entry does not start it"
+for folder in "$empty" /; do
+  run_window "$folder" /usr/bin/pictureplot 350 "$work/picture.png" 2240
+  [ ! -s "$work/err" ] || fail "pictureplot in $folder says: $(cat "$work/err")"
+done
 
 # Removal leaves none of the package's paths but those that were there
 # before, and no package that the install brought in.
