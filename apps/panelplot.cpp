@@ -1,11 +1,14 @@
 // panelplot.cpp - main of panelplot and panelplot30 (PROGRAM_NAME tells them
 // apart; the formula limit comes from the formula library linked in).
+#include <csignal>
+
 #include "device.h"
 #include "panel.h"
 #include "window.h"
 
 int main(int argc, char** argv) {
     setProgramName(PROGRAM_NAME);
+    std::signal(SIGPIPE, SIG_IGN);   // a message nobody reads is lost, not fatal
     useWindowBackend();
     return panelMain(argc, argv);
 }

@@ -6,11 +6,14 @@
 //
 // Encoding maps each pixel to the nearest palette colour.  Decoding draws
 // through pictureplot's own loader, so the reader's translations show.
-// OUT is written to a temporary file beside it and renamed into place.
+// OUT must be a regular file or new; a symbolic link is written through.
+// The new file is complete and synced before it takes OUT's place.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -53,26 +56,202 @@ uint8_t nearestColour(uint32_t rgb) {
     return static_cast<uint8_t>(best);
 }
 
-// A temporary file beside `path`; its name goes to `temporary`.
-int openBeside(const char* path, std::string& temporary) {
-    temporary = std::string(path) + ".XXXXXX";
-    int fd = mkstemp(temporary.data());
-    if (fd < 0) return -1;
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    return fd;
+// ---- the output file ----
+// OUT is replaced only if it is a regular file (a symbolic link is
+// followed to the file it names); the new content is complete and on disk
+// before it gets the name.  The temporary file has no name at all where the
+// file system allows (O_TMPFILE), else a dot name that a signal removes.
+
+char temporaryName[4096];
+volatile std::sig_atomic_t temporaryNamed = 0;
+
+void onFatalSignal(int signal) {
+    if (temporaryNamed) unlink(temporaryName);
+    std::signal(signal, SIG_DFL);
+    raise(signal);
 }
 
-bool finishBeside(const std::string& temporary, const char* path) {
-    if (rename(temporary.c_str(), path) == 0) return true;
-    int error = errno;
-    unlink(temporary.c_str());
-    errno = error;
-    return false;
+// SIGINT, SIGTERM and SIGHUP held back while a temporary name comes or goes.
+struct HeldSignals {
+    sigset_t old;
+    HeldSignals() {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGINT);
+        sigaddset(&set, SIGTERM);
+        sigaddset(&set, SIGHUP);
+        sigprocmask(SIG_BLOCK, &set, &old);
+    }
+    ~HeldSignals() { sigprocmask(SIG_SETMASK, &old, nullptr); }
+};
+
+void nameTemporary(const std::string& name) {
+    snprintf(temporaryName, sizeof temporaryName, "%s", name.c_str());
+    temporaryNamed = 1;
+}
+
+struct Output {
+    std::string path;     // the file replaced or made: OUT, or what its links name
+    std::string folder;   // the folder that holds it
+    std::string name;     // its last component
+    int fd = -1;
+    std::string temporary;   // the dot name, when the file has one
+};
+
+std::string folderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+const char* notRegular(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder, not a regular file; left as it is";
+    if (S_ISFIFO(mode)) return "a FIFO, not a regular file; left as it is";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a regular file; left as it is";
+    if (S_ISSOCK(mode)) return "a socket, not a regular file; left as it is";
+    return "not a regular file; left as it is";
+}
+
+// Follows symbolic links from `out` to the file to write, which must be a
+// regular file or not exist yet.
+bool resolveOutput(const char* out, Output& output, std::string& why) {
+    std::string path = out;
+    for (int links = 0;; ++links) {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0) {
+            if (errno != ENOENT) {
+                why = strerror(errno);
+                return false;
+            }
+            break;   // a new file
+        }
+        if (S_ISREG(st.st_mode)) break;
+        if (!S_ISLNK(st.st_mode)) {
+            why = notRegular(st.st_mode);
+            return false;
+        }
+        if (links == 40) {
+            why = strerror(ELOOP);
+            return false;
+        }
+        std::vector<char> target(st.st_size > 0 ? size_t(st.st_size) + 1 : 4096);
+        ssize_t n = readlink(path.c_str(), target.data(), target.size());
+        if (n < 0 || size_t(n) >= target.size()) {
+            why = n < 0 ? strerror(errno) : "the link changed while it was read";
+            return false;
+        }
+        std::string next(target.data(), size_t(n));
+        path = next[0] == '/' ? next : folderOf(path) + "/" + next;
+    }
+    output.path = path;
+    output.folder = folderOf(path);
+    size_t slash = path.rfind('/');
+    output.name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (output.name.empty()) {
+        why = strerror(EISDIR);
+        return false;
+    }
+    return true;
+}
+
+// The temporary file in the output's folder: unnamed if the file system
+// and /proc allow linking it in later, else ".NAME.XXXXXX".
+bool openOutput(Output& output, std::string& why) {
+    if (access("/proc/self/fd", X_OK) == 0) {
+        output.fd = open(output.folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (output.fd >= 0) return true;
+    }
+    HeldSignals held;
+    std::string name = output.folder + "/." + output.name + ".XXXXXX";
+    output.fd = mkostemp(name.data(), O_CLOEXEC);
+    if (output.fd < 0) {
+        why = strerror(errno);
+        return false;
+    }
+    output.temporary = name;
+    nameTemporary(name);
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(output.fd, 0666 & ~mask);
+    return true;
+}
+
+void abandonOutput(Output& output) {
+    if (output.fd >= 0) close(output.fd);
+    output.fd = -1;
+    if (!output.temporary.empty()) {
+        HeldSignals held;
+        unlink(output.temporary.c_str());
+        temporaryNamed = 0;
+        output.temporary.clear();
+    }
+}
+
+bool writeAll(int fd, const std::vector<unsigned char>& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        done += size_t(n);
+    }
+    return true;
+}
+
+// Gives the written file its name: an unnamed file is linked in directly
+// when the name is free, else through a dot name renamed over the old file.
+bool nameOutput(Output& output) {
+    if (output.temporary.empty()) {
+        char self[64];
+        snprintf(self, sizeof self, "/proc/self/fd/%d", output.fd);
+        if (linkat(AT_FDCWD, self, AT_FDCWD, output.path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        if (errno != EEXIST) return false;
+        HeldSignals held;
+        for (int attempt = 0;; ++attempt) {
+            std::string name = output.folder + "/." + output.name + "." + std::to_string(getpid()) + "." +
+                               std::to_string(attempt);
+            if (linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                output.temporary = name;
+                nameTemporary(name);
+                break;
+            }
+            if (errno != EEXIST || attempt == 100) return false;
+        }
+    }
+    HeldSignals held;
+    if (rename(output.temporary.c_str(), output.path.c_str()) != 0) return false;
+    temporaryNamed = 0;
+    output.temporary.clear();
+    return true;
+}
+
+// Writes `bytes` as the output: data and name synced, so a crash leaves
+// the old file or the new one.
+int writeOutput(Output& output, const std::vector<unsigned char>& bytes, const char* out) {
+    std::string why;
+    if (!openOutput(output, why)) return fail(out, why.c_str());
+    if (!writeAll(output.fd, bytes) || fsync(output.fd) != 0 || !nameOutput(output)) {
+        int error = errno;
+        abandonOutput(output);
+        return fail(out, strerror(error));
+    }
+    close(output.fd);
+    output.fd = -1;
+    int folder = open(output.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        fsync(folder);
+        close(folder);
+    }
+    return 0;
 }
 
 int encode(const char* in, const char* out) {
+    Output output;
+    std::string why;
+    if (!resolveOutput(out, output, why)) return fail(out, why.c_str());
     char reason[160];
     int width = 0, height = 0;
     std::vector<uint32_t> rgb;
@@ -87,51 +266,33 @@ int encode(const char* in, const char* out) {
     for (int i = 0; i < picturePixels; ++i) pixels[i] = nearestColour(rgb[i]);
     std::vector<unsigned char> bytes = encodePicture(pixels);
 
-    std::string temporary;
-    int fd = openBeside(out, temporary);
-    if (fd < 0) return fail(out, strerror(errno));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) {
-            int error = errno;
-            close(fd);
-            unlink(temporary.c_str());
-            return fail(out, strerror(error));
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (close(fd) != 0 || !finishBeside(temporary, out)) {
-        int error = errno;
-        unlink(temporary.c_str());
-        return fail(out, strerror(error));
-    }
-    return 0;
+    return writeOutput(output, bytes, out);
 }
 
 int decode(const char* in, const char* out) {
+    Output output;
+    std::string why;
+    if (!resolveOutput(out, output, why)) return fail(out, why.c_str());
     if (isPngFile(in)) return fail(in, "a PNG image, not a picture file (picturetool encode makes one)");
     useHeadless(Script{});
     setVideoMode(16);
-    int error = loadScreenPictureFile(in);
-    if (error != 0) return fail(in, strerror(error));
+    // Any stream but a folder, up to a length no picture comes near.
+    const PictureFileRules rules = {false, uint64_t(64) << 20};
+    if (const char* error = loadScreenPictureFile(in, rules)) return fail(in, error);
 
-    std::string temporary;
-    int fd = openBeside(out, temporary);
-    if (fd < 0) return fail(out, strerror(errno));
-    close(fd);
-    if (!writeScreenPng(temporary.c_str(), 0)) {
-        unlink(temporary.c_str());
-        return fail(out, "cannot write the PNG");
-    }
-    if (!finishBeside(temporary, out)) return fail(out, strerror(errno));
-    return 0;
+    int width = 0, height = 0;
+    const std::vector<uint32_t> pixels = screenRgb(0, width, height);
+    std::vector<unsigned char> png;
+    if (!encodePng(width, height, pixels, png)) return fail(out, "cannot make the PNG");
+    return writeOutput(output, png, out);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     setProgramName("picturetool");
+    std::signal(SIGPIPE, SIG_IGN);   // a message nobody reads is lost, not fatal
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, onFatalSignal);
     if (argc != 4) return usage();
     if (strcmp(argv[1], "encode") == 0) return encode(argv[2], argv[3]);
     if (strcmp(argv[1], "decode") == 0) return decode(argv[2], argv[3]);

@@ -1,5 +1,6 @@
 // backend.cpp - which backend the device operations talk to.
 #include "backend.h"
+#include "device.h"
 #include "headless.h"
 
 #include <chrono>
@@ -30,3 +31,5 @@ int screenToDisplay(int x, int origin, int extent, int size)
     const long long q = num / den + (num % den > 0 ? 1 : 0);   // ceiling
     return origin + int(q);
 }
+
+void checkStopRequest() { currentBackend().checkStop(); }

@@ -26,6 +26,8 @@ struct Backend {
     virtual void pause(int microseconds) = 0;
     // A monotonic clock in milliseconds (default: the steady clock).
     virtual long long milliseconds();
+    // Ends the program if a stop was asked for; no present, no input step.
+    virtual void checkStop() {}
 };
 
 // Installs the backend used from now on (nullptr: the default again).

@@ -47,6 +47,7 @@ void lineTo(int x, int y);            // both ends drawn; moves the position
 void rectangleOutline(int x1, int y1, int x2, int y2);
 void floodFill(int x, int y, int boundary);  // nothing if the seed has the boundary colour
 void setPixel(int x, int y);
+void setPixelRow(int x, int y, int count);   // as count setPixel calls from (x, y) rightwards
 void setViewOrigin(int screenX, int screenY);
 struct ViewPoint { int x, y; };
 ViewPoint screenToView(int screenX, int screenY);
@@ -97,3 +98,9 @@ bool heldButtonRepeat(int intervalMs);
 // The backend's clock in milliseconds: real time in the window, one per
 // input point (and a pause's length) in the headless backend.
 long long clockMilliseconds();
+
+// ---- stop requests ----
+// Ends the program at once if the user asked it to stop (window closed,
+// SIGINT, SIGTERM), presenting nothing and taking no input step: for long
+// work with no input point, such as reading a picture file.
+void checkStopRequest();

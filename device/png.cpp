@@ -9,6 +9,46 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+// The simplified API's description of an RGB picture of width x height.
+png_image rgbImage(int width, int height)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(width);
+    image.height = png_uint_32(height);
+    image.format = PNG_FORMAT_RGB;
+    return image;
+}
+
+std::vector<uint8_t> rgbBytes(int width, int height, const std::vector<uint32_t>& pixels)
+{
+    std::vector<uint8_t> rgb(size_t(width) * height * 3);
+    for (size_t i = 0; i < size_t(width) * height; ++i) {
+        rgb[3 * i] = uint8_t(pixels[i] >> 16);
+        rgb[3 * i + 1] = uint8_t(pixels[i] >> 8);
+        rgb[3 * i + 2] = uint8_t(pixels[i]);
+    }
+    return rgb;
+}
+
+} // namespace
+
+bool encodePng(int width, int height, const std::vector<uint32_t>& pixels, std::vector<uint8_t>& out)
+{
+    if (width <= 0 || height <= 0 || pixels.size() < size_t(width) * height) return false;
+    const std::vector<uint8_t> rgb = rgbBytes(width, height, pixels);
+    png_image image = rgbImage(width, height);
+    png_alloc_size_t size = 0;
+    if (!png_image_write_get_memory_size(image, size, 0, rgb.data(), 0, nullptr)) return false;
+    out.resize(size);
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgb.data(), 0, nullptr)) return false;
+    out.resize(size);
+    return true;
+}
+
 bool writePng(const char* path, int width, int height, const std::vector<uint32_t>& pixels)
 {
     if (width <= 0 || height <= 0 || pixels.size() < size_t(width) * height) return false;

@@ -19,6 +19,10 @@ constexpr int pngMaxSide = 8192;
 // Writes an 8-bit RGB PNG; false if the file cannot be written.
 bool writePng(const char* path, int width, int height, const std::vector<uint32_t>& pixels);
 
+// The same PNG file's bytes in memory, for writers that name the file
+// only once it is complete; false if libpng fails.
+bool encodePng(int width, int height, const std::vector<uint32_t>& pixels, std::vector<uint8_t>& out);
+
 // Reads a PNG as RGB; false, with the reason, if it cannot be read or is
 // larger than pngMaxSide x pngMaxSide.
 bool readPng(const char* path, int& width, int& height, std::vector<uint32_t>& pixels, char* reason = nullptr,

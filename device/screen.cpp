@@ -78,7 +78,7 @@ void fillSpan(i64 y, i64 x0, i64 x1)
     if (y < 0 || y >= screen.height) return;
     x0 = std::max<i64>(x0, 0);
     x1 = std::min<i64>(x1, screen.width - 1);
-    for (i64 x = x0; x <= x1; ++x) screen.pixels[0][y * screenMaxWidth + x] = uint8_t(screen.colour);
+    if (x0 <= x1) std::memset(&screen.pixels[0][y * screenMaxWidth + x0], screen.colour, size_t(x1 - x0 + 1));
 }
 
 int clampInt(i64 v) { return int(std::clamp<i64>(v, -2147483647 - 1, 2147483647)); }
@@ -199,6 +199,14 @@ void rectangleOutline(int x1, int y1, int x2, int y2)
 void setPixel(int x, int y)
 {
     plot(toScreenX(x), toScreenY(y));
+    touched();
+}
+
+void setPixelRow(int x, int y, int count)
+{
+    if (count <= 0) return;
+    const i64 left = toScreenX(x);
+    fillSpan(toScreenY(y), left, left + count - 1);
     touched();
 }
 

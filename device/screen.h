@@ -55,7 +55,9 @@ extern const uint32_t paletteRgb[16];
 
 // Input entering the model from a backend.
 void pushKey(int code);       // one code; an extended key is pushed as 0 then scan code
-bool pushKeys(const int* codes, int count);  // all or nothing (queue full: dropped)
+// One key of one or two codes; a full queue first drops its oldest whole
+// keys (never half of an extended key), so the newest keys are kept.
+bool pushKeys(const int* codes, int count);
 bool keyQueued();
 int popKey();
 void setPointerPosition(int x, int y);  // clamps to the ranges

@@ -12,10 +12,14 @@
 
 namespace {
 
+// Row by row, each copy free of overlap: under AddressSanitizer a memmove
+// is a byte loop, and a formula losing significance at every sample
+// scrolls once per sample.
 void scrollUp()
 {
     const int h = screen.cellHeight, bottom = screen.textRows * h;
-    std::memmove(&screen.pixels[0][0], &screen.pixels[0][h * screenMaxWidth], size_t(bottom - h) * screenMaxWidth);
+    for (int y = 0; y < bottom - h; ++y)
+        std::memcpy(&screen.pixels[0][y * screenMaxWidth], &screen.pixels[0][(y + h) * screenMaxWidth], screenMaxWidth);
     std::memset(&screen.pixels[0][(bottom - h) * screenMaxWidth], 0, size_t(h) * screenMaxWidth);
 }
 

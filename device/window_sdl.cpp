@@ -9,11 +9,16 @@
 #include "screen.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -106,6 +111,62 @@ constexpr int readKeyWaitMs = 20;   // read key waiting for a key
 // undoing cross-hair hides one per pass: those points do not wait, so the
 // pointer is back in the next frame however many hides there were.
 constexpr int showBurstPoints = 4;
+
+// Print Screen: each press a new PNG in the current folder, named
+// PROGRAM-YYYYMMDD-HHMMSS.png, or _02, _03 ... after that when the name is
+// taken, so the names sort by time.  The file is complete before it gets
+// its name, and the name is only ever given to a new file (linkat and link
+// fail rather than replace).  A folder that cannot be written costs one
+// line on standard error.
+void saveScreenShot(int page)
+{
+    int w = 0, h = 0;
+    std::vector<uint8_t> png;
+    if (!encodePng(w, h, screenRgb(page, w, h), png)) png.clear();
+    char stamp[32];
+    const std::time_t t = std::time(nullptr);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
+
+    // The content first: an unnamed file, or a dot name removed afterwards.
+    char temporary[64] = "";
+    int fd = access("/proc/self/fd", X_OK) == 0 ? open(".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1;
+    if (fd < 0) {
+        std::snprintf(temporary, sizeof temporary, ".%s-screen.XXXXXX", programName());
+        fd = mkostemp(temporary, O_CLOEXEC);
+        if (fd >= 0) {
+            const mode_t mask = umask(0);
+            umask(mask);
+            fchmod(fd, 0666 & ~mask);
+        }
+    }
+    bool written = fd >= 0 && !png.empty();
+    for (size_t done = 0; written && done < png.size();) {
+        const ssize_t n = write(fd, png.data() + done, png.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        if (written) done += size_t(n);
+    }
+    char path[128] = "";
+    bool named = false;
+    int error = errno;
+    if (written) {
+        char self[64];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+        for (int n = 1; n <= 999 && !named; ++n) {
+            if (n == 1) std::snprintf(path, sizeof path, "%s-%s.png", programName(), stamp);
+            else std::snprintf(path, sizeof path, "%s-%s_%02d.png", programName(), stamp, n);
+            named = temporary[0] ? link(temporary, path) == 0
+                                 : linkat(AT_FDCWD, self, AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0;
+            if (!named && errno != EEXIST) break;
+        }
+        error = errno;
+    }
+    if (fd >= 0) close(fd);
+    if (temporary[0]) unlink(temporary);
+    if (named) std::fprintf(stderr, "%s: screen saved to %s\n", programName(), path);
+    else std::fprintf(stderr, "%s: cannot save the screen in the current folder: %s\n", programName(),
+                      std::strerror(error));
+}
 
 struct Window final : Backend {
     SDL_Window* window = nullptr;
@@ -260,18 +321,7 @@ struct Window final : Backend {
         SDL_WarpMouseInWindow(window, wx, wy);
     }
 
-    void saveScreen()
-    {
-        char stamp[32];
-        const std::time_t t = std::time(nullptr);
-        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
-        char path[512];
-        std::snprintf(path, sizeof path, "%s-%s.png", programName(), stamp);
-        int w = 0, h = 0;
-        const std::vector<uint32_t> rgb = screenRgb(screen.shownPage, w, h);
-        if (writePng(path, w, h, rgb)) std::fprintf(stderr, "%s: screen saved to %s\n", programName(), path);
-        else std::fprintf(stderr, "%s: cannot save the screen to %s\n", programName(), path);
-    }
+    void saveScreen() { saveScreenShot(screen.shownPage); }
 
     void handle(const SDL_Event& e)
     {
@@ -327,7 +377,7 @@ struct Window final : Backend {
             handle(e);
             any = true;
         }
-        checkStop();
+        stopIfAsked();
         return any;
     }
 
@@ -339,10 +389,18 @@ struct Window final : Backend {
             handle(e);
             drain();
         }
-        checkStop();
+        stopIfAsked();
     }
 
-    void checkStop()
+    // Long work without input points calls this: the window's events are
+    // taken (a close arrives as one) and a stop ends the program.
+    void checkStop() override
+    {
+        if (window) drain();
+        else stopIfAsked();
+    }
+
+    void stopIfAsked()
     {
         if (!stopRequested) return;
         std::fflush(stdout);
@@ -410,7 +468,7 @@ struct Window final : Backend {
     void pump(PumpPoint where) override
     {
         if (!window) {
-            checkStop();
+            stopIfAsked();
             return;
         }
         const bool input = drain();

@@ -1,21 +1,60 @@
 // An input script of keys, mouse moves and buttons driving a whole program
-// (panelplot30 or pictureplot) in the headless backend for a bounded
-// number of steps.
+// (panelplot30 or pictureplot) in the headless backend from the state right
+// after its start-up, which is made once per edition and put back before
+// each run.  Nothing is read from or written to the current folder.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <unistd.h>
+#include <cstring>
 
+#include "device.h"
 #include "headless.h"
 #include "panel.h"
 #include "picture.h"
+#include "plotview.h"
+#include "screen.h"
 
 namespace {
 
 constexpr size_t maxSteps = 400;
 constexpr int scanCodes[] = {scanUp, scanLeft, scanRight, scanDown, scanF1, scanHome,
                              scanEnd, scanPageUp, scanPageDown, scanInsert, scanDelete};
+
+// Everything a run can change that the start-up had set.
+struct StartState {
+    Screen screen;
+    PointerState pointer;
+    int16_t mouseX, mouseY, mouseButtons;
+    unsigned char *clearBlock, *hairlineH, *hairlineV;
+    int16_t knobY;
+};
+StartState panelStart, pictureStart;
+
+void capture(StartState& s) {
+    memcpy(&s.screen, &screen, sizeof screen);
+    s.pointer = pointer;
+    s.mouseX = mouseX;
+    s.mouseY = mouseY;
+    s.mouseButtons = mouseButtons;
+    s.clearBlock = clearBlockImage;
+    s.hairlineH = hairlineImageH;
+    s.hairlineV = hairlineImageV;
+    s.knobY = sliderKnobY;
+}
+
+// Page 1 is never drawn on, so only page 0 comes back.
+void restore(const StartState& s) {
+    memcpy(&screen, &s.screen, offsetof(Screen, pixels));
+    memcpy(screen.pixels[0], s.screen.pixels[0], sizeof screen.pixels[0]);
+    pointer = s.pointer;
+    mouseX = s.mouseX;
+    mouseY = s.mouseY;
+    mouseButtons = s.mouseButtons;
+    clearBlockImage = s.clearBlock;
+    hairlineImageH = s.hairlineH;
+    hairlineImageV = s.hairlineV;
+    sliderKnobY = s.knobY;
+    readoutTextX[0] = readoutTextY[0] = '\0';
+}
 
 // A step from three bytes: a key, an extended key, a mouse move or a pause.
 void addStep(Script& script, uint8_t kind, uint8_t a, uint8_t b) {
@@ -31,14 +70,25 @@ void addStep(Script& script, uint8_t kind, uint8_t a, uint8_t b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // pictureplot reads function.dat from the current folder: give it a
-    // small one in a folder of its own.
-    char folder[] = "/tmp/session_fuzz.XXXXXX";
-    if (!mkdtemp(folder) || chdir(folder) != 0) abort();
-    FILE* f = fopen("function.dat", "wb");
-    if (!f) abort();
-    for (int i = 0; i < 600; i++) fputc(i % 2 ? 0x80 + (i % 100) : (i / 2) % 16, f);
-    fclose(f);
+    useHeadless(Script{});
+    resetDeviceState();
+    resetPanelState();
+    startPanel();
+    capture(panelStart);
+
+    // A picture of its own rather than a function.dat: items and runs of
+    // every colour over the first rows, with page 1 shown meanwhile as at
+    // start-up.  (startPicture's own load finds no file here and says so.)
+    resetDeviceState();
+    startPicture();
+    unsigned char bytes[600];
+    for (int i = 0; i < 600; i++) bytes[i] = static_cast<unsigned char>(i % 2 ? 0x80 + (i % 100) : (i / 2) % 16);
+    static PictureReader reader;
+    openPictureReader(reader, bytes, sizeof bytes);
+    showPage(1);
+    drawPicture(reader);
+    showPage(0);
+    capture(pictureStart);
     return 0;
 }
 
@@ -52,7 +102,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script.key(keyEnter);
     for (i++; i + 2 < size && script.steps.size() < maxSteps; i += 3)
         addStep(script, data[i], data[i + 1], data[i + 2]);
+    // Buttons let go before the Esc, so no drag outlasts the script.
+    script.mouse(320, 200, 0);
     script.key(keyEscape);
-    runHeadless(picture ? pictureMain : panelMain, script);
+    restore(picture ? pictureStart : panelStart);
+    useHeadless(script);
+    try {
+        if (picture) runPicture();
+        else runPanel();
+    } catch (const HeadlessScriptEnd&) {
+    }
     return 0;
 }

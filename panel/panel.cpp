@@ -189,13 +189,7 @@ void resetPanelState() {
     setEntryLine(panelEntryLine);
 }
 
-int panelMain(int argc, char** argv) {
-    (void)argv;
-    resetPanelState();
-    if (argc > 1) {
-        printBanner();
-        return 0;
-    }
+void startPanel() {
     if (!installFaultTrap()) systemError();
     resetMouse();
     setVideoMode(18);
@@ -205,15 +199,31 @@ int panelMain(int argc, char** argv) {
     drawPanelScreen();
     setMouseRanges(0, 0, width, height);
     movePointer(20, 20);
+}
 
+void runPanel() {
+    lastKey = 0;
+    setEntryLine(panelEntryLine);
     for (;;) {
         readNewFormula();
         for (;;) {
-            if (lastKey == keyEscape) return shutdown();
+            if (lastKey == keyEscape) return;
             redrawPlot(panelLayout);
             Next next = pollPasses();
-            if (next == Next::leave) return shutdown();
+            if (next == Next::leave) return;
             if (next == Next::newFormula) break;
         }
     }
+}
+
+int panelMain(int argc, char** argv) {
+    (void)argv;
+    resetPanelState();
+    if (argc > 1) {
+        printBanner();
+        return 0;
+    }
+    startPanel();
+    runPanel();
+    return shutdown();
 }

@@ -46,3 +46,10 @@ void printBanner();
 void resetPanelState();
 
 int panelMain(int argc, char** argv);
+// panelMain's two halves after resetPanelState, so that a fuzz target can
+// start many runs from one captured start-up: startPanel runs up to the
+// pointer at (20, 20); runPanel runs the formula and event loops until Esc
+// or EXIT and leaves the shutdown (pointer, video mode, images) to
+// panelMain.
+void startPanel();
+void runPanel();

@@ -38,18 +38,23 @@ extern int16_t pictureCursorX, pictureCursorY;
 // A byte source with the text-mode translations: a file read in binary
 // through its own buffer, or bytes in memory.
 struct PictureReader {
-    FILE* file;                   // nullptr for a memory source
+    int fd;                       // -1 for a memory source
     const unsigned char* data;    // the buffered or given bytes
     size_t length, position;
     int pending;                  // a byte read ahead after a 13, or -1
     bool ended;                   // a 26 or the end has been met
     bool failed;                  // the file reported a read error
     int error;                    // errno of that error
-    unsigned char buffer[4096];
+    bool tooLong;                 // the file went past limit
+    uint64_t fileBytes;           // raw bytes read from the file so far
+    uint64_t limit;               // 0: none
+    unsigned char buffer[65536];  // one refill; stop requests are checked per refill
 };
 
-// Starts a reader over an open file (not closed by the reader).
-void openPictureReader(PictureReader& reader, FILE* file);
+// Starts a reader over an open file descriptor (not closed by the reader).
+// Each refill checks the stop requests (checkStopRequest); more than
+// `limit` bytes (0: no limit) end the data and set tooLong.
+void openPictureReader(PictureReader& reader, int fd, uint64_t limit = 0);
 // Starts a reader over bytes in memory.
 void openPictureReader(PictureReader& reader, const unsigned char* bytes, size_t length);
 // The next byte 0..255 after the translations, or pictureEndOfData.
@@ -59,10 +64,20 @@ int readPictureByte(PictureReader& reader);
 // largest value so a long file never wraps back onto the screen.
 void advancePictureCursor();
 
-// Sets the cursor to (0, 0) and draws every item of the reader.
+// Sets the cursor to (0, 0) and draws every item of the reader; a run is
+// drawn a row piece at a time, right after its item is read.
 void drawPicture(PictureReader& reader);
-// Draws the picture in `path`; 0, or the errno of the failed open or read.
-int loadScreenPictureFile(const char* path);
+
+// How a picture file is opened.
+struct PictureFileRules {
+    bool regularOnly;             // refuse folders, FIFOs, devices, sockets (never blocks)
+    uint64_t limit;               // refuse data longer than this; 0: read to the end
+};
+constexpr PictureFileRules pictureplotRules = {true, 0};
+// Draws the picture in `path`; nullptr, or why it could not be read
+// ("a FIFO, not a regular file", strerror text, ...).
+const char* loadScreenPictureFile(const char* path, const PictureFileRules& rules = pictureplotRules);
+
 // The places pictureplot looks for "function.dat", in order: the current
 // folder; the installed share folder, found from the program's folder
 // (bin/ beside share/funcplot/); the program's folder itself, where the
@@ -76,6 +91,7 @@ bool isPngFile(const char* path);
 // when none does (naming every place), when it cannot be read, or when it
 // is a PNG (still drawn as its bytes say: the format has no signature).
 void loadScreenPictureFrom(const std::vector<std::string>& places);
+
 // loadScreenPictureFrom(pictureSearchPlaces(runningProgramFolder())).
 void loadScreenPicture();
 
@@ -94,3 +110,9 @@ constexpr Box exitRegion = {580, 295, 630, 330};
 
 // The program: start-up, formula loop, event loop; 0 after Esc or EXIT.
 int pictureMain(int argc, char** argv);
+// pictureMain's two halves, so that a fuzz target can start many runs from
+// one captured start-up: startPicture runs up to the pointer at (20, 20);
+// runPicture runs the formula and event loops until Esc or EXIT and leaves
+// the exit path (pointer, video mode, images) to pictureMain.
+void startPicture();
+void runPicture();

@@ -85,9 +85,8 @@ int leaveProgram() {
 
 }  // namespace
 
-int pictureMain(int, char**) {
+void startPicture() {
     freePlotImages();
-    setEntryLine(pictureEntryLine);
 
     if (!installFaultTrap()) abnormalTermination();
     resetMouse();
@@ -100,12 +99,17 @@ int pictureMain(int, char**) {
     showPage(0);
     setMouseRanges(0, 0, screenWidth, screenHeight);
     movePointer(20, 20);
+}
 
+void runPicture() {
+    setEntryLine(pictureEntryLine);
+    // The mode's size, as the start-up read it after the mode set.
+    const int screenWidth = videoWidth(), screenHeight = videoHeight();
     int16_t lastKey = noKey;
     for (;;) {
         resetView();
         scanFormula();
-        if (lastKey == keyEscape) return leaveProgram();
+        if (lastKey == keyEscape) return;
 
         Next next = Next::redrawUnlessEsc;
         while (next == Next::redrawUnlessEsc) {
@@ -115,6 +119,12 @@ int pictureMain(int, char**) {
                 next = pollPass(lastKey, keepPolling, screenWidth, screenHeight);
             if (next == Next::redrawUnlessEsc && lastKey == keyEscape) next = Next::leave;
         }
-        if (next == Next::leave) return leaveProgram();
+        if (next == Next::leave) return;
     }
+}
+
+int pictureMain(int, char**) {
+    startPicture();
+    runPicture();
+    return leaveProgram();
 }

@@ -1,7 +1,12 @@
 // picturefile.cpp - reading, drawing and writing the screen picture.
 #include "picture.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "device.h"
@@ -16,26 +21,35 @@ constexpr int byteEndOfFile = 26;
 constexpr int runBase = 127;        // a count byte b gives b - 127 pixels
 constexpr int longestRun = 128;
 
-// The next raw byte, or pictureEndOfData; refills from the file.
+// The next raw byte, or pictureEndOfData; refills from the file, looking
+// at the stop requests first so that no file is too long to close.
 int rawByte(PictureReader& reader) {
     if (reader.position < reader.length) return reader.data[reader.position++];
-    if (reader.file == nullptr || reader.failed) return pictureEndOfData;
-    size_t got = fread(reader.buffer, 1, sizeof reader.buffer, reader.file);
-    if (got == 0) {
-        if (ferror(reader.file)) {
+    if (reader.fd < 0 || reader.failed || reader.tooLong) return pictureEndOfData;
+    checkStopRequest();
+    ssize_t got;
+    do got = read(reader.fd, reader.buffer, sizeof reader.buffer);
+    while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+        if (got < 0) {
             reader.failed = true;
-            reader.error = errno != 0 ? errno : EIO;
+            reader.error = errno;
         }
         return pictureEndOfData;
     }
+    reader.fileBytes += static_cast<uint64_t>(got);
+    if (reader.limit != 0 && reader.fileBytes > reader.limit) {
+        reader.tooLong = true;
+        return pictureEndOfData;
+    }
     reader.data = reader.buffer;
-    reader.length = got;
+    reader.length = static_cast<size_t>(got);
     reader.position = 1;
     return reader.buffer[0];
 }
 
 void startReader(PictureReader& reader) {
-    reader.file = nullptr;
+    reader.fd = -1;
     reader.data = nullptr;
     reader.length = 0;
     reader.position = 0;
@@ -43,6 +57,42 @@ void startReader(PictureReader& reader) {
     reader.ended = false;
     reader.failed = false;
     reader.error = 0;
+    reader.tooLong = false;
+    reader.fileBytes = 0;
+    reader.limit = 0;
+}
+
+// What a file that is not a regular file is, for the message.
+const char* fileKind(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder, not a regular file";
+    if (S_ISFIFO(mode)) return "a FIFO, not a regular file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a regular file";
+    if (S_ISSOCK(mode)) return "a socket, not a regular file";
+    return "not a regular file";
+}
+
+// Opens a picture file for reading; -1 with the reason in `why`.  Under
+// regularOnly the open cannot block (a FIFO without a writer) and only a
+// regular file is kept; a folder is never kept.
+int openPictureFile(const char* path, bool regularOnly, const char*& why) {
+    int fd = open(path, O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0));
+    if (fd < 0) {
+        int error = errno;
+        struct stat st;
+        // A socket cannot be opened at all; name it rather than ENXIO.
+        why = error == ENXIO && stat(path, &st) == 0 ? fileKind(st.st_mode) : strerror(error);
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        why = strerror(errno);
+        close(fd);
+        return -1;
+    }
+    if (S_ISREG(st.st_mode) || (!regularOnly && !S_ISDIR(st.st_mode))) return fd;
+    why = fileKind(st.st_mode);
+    close(fd);
+    return -1;
 }
 
 // The drawing-colour rule: anything above 15 is 15.
@@ -55,9 +105,10 @@ void setPixelAtCursor() {
 
 }  // namespace
 
-void openPictureReader(PictureReader& reader, FILE* file) {
+void openPictureReader(PictureReader& reader, int fd, uint64_t limit) {
     startReader(reader);
-    reader.file = file;
+    reader.fd = fd;
+    reader.limit = limit;
 }
 
 void openPictureReader(PictureReader& reader, const unsigned char* bytes, size_t length) {
@@ -92,6 +143,26 @@ void advancePictureCursor() {
     }
 }
 
+namespace {
+
+// n pixels at the cursor, a row piece at a time; rows past the screen are
+// read, not drawn.
+void drawRun(int n) {
+    while (n > 0) {
+        int piece = pictureRowWidth - pictureCursorX;
+        if (piece > n) piece = n;
+        if (pictureCursorY < pictureHeight) setPixelRow(pictureCursorX, pictureCursorY, piece);
+        n -= piece;
+        pictureCursorX = static_cast<int16_t>(pictureCursorX + piece);
+        if (pictureCursorX == pictureRowWidth) {
+            pictureCursorX = 0;
+            if (pictureCursorY < INT16_MAX) ++pictureCursorY;
+        }
+    }
+}
+
+}  // namespace
+
 // Items in reading order; the colour is set once per item.
 void drawPicture(PictureReader& reader) {
     pictureCursorX = 0;
@@ -105,25 +176,27 @@ void drawPicture(PictureReader& reader) {
             advancePictureCursor();
             continue;
         }
-        int n = b - runBase;
         int c = readPictureByte(reader);   // end of data here draws colour 15
         setColour(c);
-        for (int i = 0; i < n; ++i) {
-            setPixelAtCursor();
-            advancePictureCursor();
-        }
+        drawRun(b - runBase);
     }
 }
 
-int loadScreenPictureFile(const char* path) {
-    errno = 0;
-    FILE* file = fopen(path, "rb");
-    if (file == nullptr) return errno != 0 ? errno : ENOENT;
-    static PictureReader reader;   // 4 KiB buffer: kept off the stack
-    openPictureReader(reader, file);
+const char* loadScreenPictureFile(const char* path, const PictureFileRules& rules) {
+    const char* why = nullptr;
+    int fd = openPictureFile(path, rules.regularOnly, why);
+    if (fd < 0) return why;
+    static PictureReader reader;   // 64 KiB buffer: kept off the stack
+    openPictureReader(reader, fd, rules.limit);
     drawPicture(reader);
-    fclose(file);
-    return reader.failed ? reader.error : 0;
+    close(fd);
+    if (reader.tooLong) {
+        static char tooLong[96];
+        snprintf(tooLong, sizeof tooLong, "longer than %llu MiB, far beyond any picture",
+                 static_cast<unsigned long long>(rules.limit >> 20));
+        return tooLong;
+    }
+    return reader.failed ? strerror(reader.error) : nullptr;
 }
 
 // Runs of up to 128 pixels; a one-pixel item of colour 10 right after a

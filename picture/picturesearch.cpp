@@ -83,8 +83,7 @@ void loadScreenPictureFrom(const std::vector<std::string>& places) {
         if (isPngFile(path))
             fprintf(stderr, "%s: %s is a PNG image, not a picture file (picturetool encode makes one)\n",
                     programName(), path);
-        int error = loadScreenPictureFile(path);
-        if (error != 0) fprintf(stderr, "%s: %s: %s\n", programName(), path, strerror(error));
+        if (const char* why = loadScreenPictureFile(path)) fprintf(stderr, "%s: %s: %s\n", programName(), path, why);
         return;
     }
     std::string looked;

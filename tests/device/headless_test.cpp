@@ -104,6 +104,51 @@ TEST(Headless, EachRunStartsFromAFreshDevice)
     EXPECT_EQ(pointer.counter, -1);
 }
 
+// A program busy with the mouse while a burst of keys arrives: the queue
+// fills, and the oldest whole keys make room, so the Esc at the end is read.
+TEST(KeyQueue, AFullQueueDropsItsOldestKeysAndKeepsTheEsc)
+{
+    Script script;
+    for (int i = 0; i < 300; ++i) {
+        if (i % 3 == 0) script.extended(72);
+        else script.key('a' + i % 26);
+    }
+    script.key(27);
+    useHeadless(script);
+    for (size_t i = 0; i < script.steps.size(); ++i) readMouseState();
+    std::vector<int> read;
+    while (keyQueued()) read.push_back(popKey());
+    ASSERT_FALSE(read.empty());
+    EXPECT_LE(read.size(), 256u);
+    EXPECT_GT(read.size(), 250u) << "only as many keys dropped as needed";
+    EXPECT_EQ(read.back(), 27);
+    // Whole keys only: every 0 is followed by its scan code, and no scan
+    // code stands without its 0.
+    for (size_t i = 0; i < read.size(); ++i) {
+        if (read[i] == 0) {
+            ASSERT_LT(i + 1, read.size());
+            EXPECT_EQ(read[++i], 72) << i;
+        } else {
+            EXPECT_NE(read[i], 72) << "a scan code without its 0 at " << i;
+        }
+    }
+}
+
+TEST(KeyQueue, AKeyHalfReadKeepsItsScanCode)
+{
+    // The program has read the 0 of an arrow when the queue fills up.
+    resetKeyQueue();
+    const int up[2] = {0, 72};
+    pushKeys(up, 2);
+    EXPECT_EQ(popKey(), 0);
+    for (int i = 0; i < 400; ++i) pushKey('a' + i % 26);
+    EXPECT_EQ(popKey(), 72) << "the second code of the key being read";
+    int last = -1, count = 0;
+    while (keyQueued()) last = popKey(), ++count;
+    EXPECT_EQ(last, 'a' + 399 % 26);
+    EXPECT_EQ(count, 255);
+}
+
 TEST(Png, TheScreenIsWrittenInPaletteColoursAndReadsBack)
 {
     resetDeviceState();

@@ -84,20 +84,30 @@ TEST_F(PictureEdition, StartsOnThePictureAndDrawsTheFirstFormula) {
 
 TEST_F(PictureEdition, AnUnreadablePictureGivesOneLineAndABlankScreen) {
     // The test program's folder stands for pictureplot's: nothing there.
+    // Only a regular file is read: a FIFO without a writer does not block
+    // the start-up and a link to /dev/zero is not read for ever.
     const std::string places = std::string("function.dat, ") + TESTS_BINARY_DIR +
                                "/share/funcplot/function.dat or " + TESTS_BINARY_DIR + "/picture/function.dat";
-    struct Case { bool folderInstead; std::string line; };
-    for (const Case& c : {Case{false, "pictureplot: no picture file: looked for " + places + "\n"},
-                          Case{true, "pictureplot: function.dat: Is a directory\n"}}) {
+    enum Kind { missing, folder, fifo, zeroDevice };
+    struct Case { Kind kind; std::string line; };
+    for (const Case& c : {Case{missing, "pictureplot: no picture file: looked for " + places + "\n"},
+                          Case{folder, "pictureplot: function.dat: a folder, not a regular file\n"},
+                          Case{fifo, "pictureplot: function.dat: a FIFO, not a regular file\n"},
+                          Case{zeroDevice, "pictureplot: function.dat: a device, not a regular file\n"}}) {
         SCOPED_TRACE(c.line);
-        if (c.folderInstead) mkdir("function.dat", 0755);
+        int made = 0;
+        if (c.kind == folder) made = mkdir("function.dat", 0755);
+        if (c.kind == fifo) made = mkfifo("function.dat", 0644);
+        if (c.kind == zeroDevice) made = symlink("/dev/zero", "function.dat");
+        ASSERT_EQ(made, 0);
         std::string errors;
         HeadlessRun r = run(formula(), &errors);
         EXPECT_TRUE(r.endedByScript) << "still running";
         EXPECT_EQ(errors, c.line);
         EXPECT_EQ(screenPixel(0, 0, 0), 0);
         EXPECT_EQ(screenPixel(0, 265, 100), 15) << "the formula is drawn";
-        rmdir("function.dat");
+        if (c.kind == folder) rmdir("function.dat");
+        else unlink("function.dat");
     }
 }
 

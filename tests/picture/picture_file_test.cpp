@@ -115,34 +115,34 @@ TEST_F(PictureFile, AVeryLongFileNeverWrapsBackOntoTheScreen) {
 }
 
 TEST_F(PictureFile, FileReadingTranslatesAcrossBufferRefills) {
-    // The 13 10 pair straddles the reader's 4096-byte refill.
-    Bytes bytes = concat(repeat({0x01}, 4095), {0x0D, 0x0A, 0x02});
+    // The 13 10 pair straddles the reader's 65536-byte refill.
+    Bytes bytes = concat(repeat({0x01}, 65535), {0x0D, 0x0A, 0x02});
     std::string path = tempPath("straddle.dat");
     FILE* file = fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     fwrite(bytes.data(), 1, bytes.size(), file);
     fclose(file);
-    EXPECT_EQ(loadScreenPictureFile(path.c_str()), 0);
-    EXPECT_EQ(screenPixel(0, 4094 % 640, 4094 / 640), 1);
-    EXPECT_EQ(screenPixel(0, 4095 % 640, 4095 / 640), 10);
-    EXPECT_EQ(screenPixel(0, 4096 % 640, 4096 / 640), 2);
-    EXPECT_EQ(pictureCursorX, 4097 % 640);
+    EXPECT_EQ(loadScreenPictureFile(path.c_str()), nullptr);
+    EXPECT_EQ(screenPixel(0, 65534 % 640, 65534 / 640), 1);
+    EXPECT_EQ(screenPixel(0, 65535 % 640, 65535 / 640), 10);
+    EXPECT_EQ(screenPixel(0, 65536 % 640, 65536 / 640), 2);
+    EXPECT_EQ(pictureCursorX, 65537 % 640);
     remove(path.c_str());
 }
 
 TEST_F(PictureFile, FilesThatCannotBeReadReportTheirReason) {
     std::string missing = tempPath("missing.dat");
     remove(missing.c_str());
-    EXPECT_EQ(loadScreenPictureFile(missing.c_str()), ENOENT);
+    EXPECT_STREQ(loadScreenPictureFile(missing.c_str()), strerror(ENOENT));
     std::string folder = tempPath("folder.dat");
     mkdir(folder.c_str(), 0755);
-    EXPECT_EQ(loadScreenPictureFile(folder.c_str()), EISDIR);
+    EXPECT_STREQ(loadScreenPictureFile(folder.c_str()), "a folder, not a regular file");
     rmdir(folder.c_str());
     EXPECT_EQ(screenPixel(0, 0, 0), untouched);
 
     std::string empty = tempPath("empty.dat");
     fclose(fopen(empty.c_str(), "wb"));
-    EXPECT_EQ(loadScreenPictureFile(empty.c_str()), 0);
+    EXPECT_EQ(loadScreenPictureFile(empty.c_str()), nullptr);
     EXPECT_EQ(screenPixel(0, 0, 0), untouched);
     remove(empty.c_str());
 }

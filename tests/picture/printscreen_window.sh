@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Print Screen in the real pictureplot window on a virtual display: two
+# presses 0.2 s apart make two files whose names sort in the order they were
+# made, each a whole 640x350 PNG of the screen; in a folder that cannot be
+# written a press costs one line on standard error and the program runs on.
+#   printscreen_window.sh PICTUREPLOT FUNCTION.DAT
+set -euo pipefail
+program=$1
+picture=$2
+
+if [ -z "${PRINTSCREEN_IN_XVFB:-}" ]; then
+    PRINTSCREEN_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
+work=$(mktemp -d)
+pid=
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir "$work/run"
+cp "$picture" "$work/run/function.dat"
+cd "$work/run"
+
+fail() {
+    echo "printscreen_window: $*" >&2
+    sed 's/^/  stderr: /' "$work/err.txt" >&2 || true
+    exit 1
+}
+
+"$program" </dev/null >"$work/out.txt" 2>"$work/err.txt" &
+pid=$!
+window=$(timeout 30 xdotool search --sync --name '^pictureplot$' | head -n 1) || fail "no window"
+xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window" || true
+sleep 1
+
+xdotool key Print
+sleep 0.2
+xdotool key Print
+for _ in $(seq 50); do
+    [ "$(grep -c 'screen saved to' "$work/err.txt")" -ge 2 ] && break
+    sleep 0.1
+done
+saved=$(sed -n 's/^pictureplot: screen saved to //p' "$work/err.txt")
+[ "$(echo "$saved" | wc -l)" -eq 2 ] || fail "two presses did not save two files"
+[ "$(ls -1 ./*.png | wc -l)" -eq 2 ] || fail "not two PNG files: $(ls -a)"
+[ "$(echo "$saved" | LC_ALL=C sort)" = "$saved" ] || fail "names do not sort in the order made: $saved"
+for f in $saved; do
+    [ "$(identify -format '%wx%h' "$f")" = 640x350 ] || fail "$f is not a whole 640x350 picture"
+    [ "$(convert "$f" -format '%[hex:p{0,0}]' info: | cut -c1-6)" = 0000AA ] || fail "$f does not show the picture"
+done
+[ "$(ls -A | grep -c '^\.')" -eq 0 ] || fail "temporary files left: $(ls -A)"
+
+# The folder goes away under the running program: it cannot be written.
+cd "$work"
+rm -rf "$work/run"
+lines=$(wc -l <"$work/err.txt")
+xdotool key Print
+sleep 1
+kill -0 "$pid" 2>/dev/null || fail "the program ended"
+new=$(tail -n +$((lines + 1)) "$work/err.txt")
+[ "$(echo "$new" | wc -l)" -eq 1 ] && echo "$new" | grep -q '^pictureplot: cannot save the screen' ||
+    fail "not one line for the unwritable folder: $new"
+
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" -eq 0 ] || fail "exit status $status"
+echo "printscreen_window: ok"
