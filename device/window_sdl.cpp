@@ -121,8 +121,9 @@ constexpr int showBurstPoints = 4;
 void saveScreenShot(int page)
 {
     int w = 0, h = 0;
+    const std::vector<uint32_t> pixels = screenRgb(page, w, h);
     std::vector<uint8_t> png;
-    if (!encodePng(w, h, screenRgb(page, w, h), png)) png.clear();
+    if (!encodePng(w, h, pixels, png)) png.clear();
     char stamp[32];
     const std::time_t t = std::time(nullptr);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
