@@ -141,7 +141,11 @@ TEST_F(Process, PictureplotNeverBlocksOrTrapsOnItsPictureFile) {
         if (c.kind == zeroLink) made = symlink("/dev/zero", picture.c_str());
         if (c.kind == fifo) made = mkfifo(picture.c_str(), 0644);
         if (c.kind == folderInstead) made = mkdir(picture.c_str(), 0755);
-        if (c.kind == sparse4GiB) made = truncate((close(creat(picture.c_str(), 0644)), picture.c_str()), 4LL << 30);
+        if (c.kind == sparse4GiB) {
+            int fd = open(picture.c_str(), O_CREAT | O_WRONLY, 0644);
+            made = fd < 0 ? -1 : ftruncate(fd, 4LL << 30);
+            close(fd);
+        }
         ASSERT_EQ(made, 0);
         const std::string errors = folder + "errors.txt";
         int err = open(errors.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
