@@ -3,7 +3,7 @@
 # cmake, ctest and dpkg-query replaced, id saying "not root" (so the package
 # stage only says it is skipped), and fuzz targets that pass or fail:
 # the release suite 3 passed and 1 failed, the sanitizer suite 5 and 2
-# passed, one of the three fuzz targets failed: "12 passed, 2 failed",
+# passed, one of the four fuzz targets failed: "13 passed, 2 failed",
 # status 1.  Then with every stage passing, and with a build that fails.
 #
 #   summary_test.sh SCRIPTS_FOLDER
@@ -37,7 +37,7 @@ read -r f total < <(sed -n "s/^$key //p" "$RESULTS")
 echo "$(( (total - f) * 100 / total ))% tests passed, $f tests failed out of $total"
 [ "$f" = 0 ]
 FAKE
-for t in formula picture session; do
+for t in formula plot picture session; do
   printf '#!/bin/sh\nexit ${FUZZ_%s:-0}\n' "$t" >"$work/tree/build-fuzz/fuzz/${t}_fuzz"
 done
 chmod +x "$work/bin"/* "$work/tree/build-fuzz/fuzz"/*
@@ -59,9 +59,9 @@ run() {   # expected last line, expected status, then the environment
 }
 
 printf 'build 1 4\nbuild-asan-E 0 5\nbuild-asan-R 0 2\n' >"$work/results"
-run "12 passed, 2 failed" 1 RESULTS="$work/results" FUZZ_SECONDS=1 FUZZ_picture=1
+run "13 passed, 2 failed" 1 RESULTS="$work/results" FUZZ_SECONDS=1 FUZZ_picture=1
 printf 'build 0 4\nbuild-asan-E 0 5\nbuild-asan-R 0 2\n' >"$work/results"
-run "14 passed, 0 failed" 0 RESULTS="$work/results" FUZZ_SECONDS=1
+run "15 passed, 0 failed" 0 RESULTS="$work/results" FUZZ_SECONDS=1
 # The sanitizer build fails: that stage is one failed test.
-run "7 passed, 1 failed" 1 RESULTS="$work/results" FUZZ_SECONDS=1 FAIL_BUILD=1
+run "8 passed, 1 failed" 1 RESULTS="$work/results" FUZZ_SECONDS=1 FAIL_BUILD=1
 echo "summary_test: ok"
