@@ -2,10 +2,18 @@
 // apart; the formula limit comes from the formula library linked in).
 #include "device.h"
 #include "panel.h"
+#ifdef __EMSCRIPTEN__
+#include "browser.h"
+#else
 #include "window.h"
+#endif
 
 int main(int argc, char** argv) {
     setProgramName(PROGRAM_NAME);
+#ifdef __EMSCRIPTEN__
+    useBrowserBackend();
+#else
     useWindowBackend();
+#endif
     return panelMain(argc, argv);
 }

@@ -89,3 +89,32 @@ int translateText(const char* utf8, int* codes, int maxCodes)
     }
     return n;
 }
+
+namespace {
+
+// True if text is exactly one UTF-8 character.
+bool oneCharacter(const char* text)
+{
+    if (!text || !*text) return false;
+    const unsigned char first = static_cast<unsigned char>(*text);
+    const int length = first < 0x80 ? 1 : first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 0;
+    for (int i = 1; i < length; ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return false;
+    return length > 0 && text[length] == 0;
+}
+
+} // namespace
+
+KeyTranslation translateBrowserKey(const char* code, const char* key, int mods)
+{
+    const bool single = oneCharacter(key);
+    int letter = single ? key[0] | 0x20 : 0;
+    if (letter < 'a' || letter > 'z') letter = 0;
+    const KeyTranslation t = translateKey(hostKeyByName(code), letter, mods | (single ? keyNumLock : 0));
+    if (t.action != KeyTranslation::none || !single) return t;
+    const bool ctrl = mods & keyCtrl, alt = mods & keyAlt;
+    if (ctrl != alt) return t;
+    KeyTranslation text{KeyTranslation::keys, 0, {0, 0}};
+    text.count = translateText(key, text.codes, 1);
+    return text;
+}

@@ -44,3 +44,9 @@ KeyTranslation translateKey(const HostKey* key, int letter, int mods);
 
 // Text input (UTF-8) to codes; returns the count, at most maxCodes.
 int translateText(const char* utf8, int* codes, int maxCodes);
+
+// A browser key press: KeyboardEvent.code and .key, mods the Shift, Ctrl
+// and Alt bits.  Through the table, else a one-character key as text (not
+// with Ctrl or Alt alone: AltGr is both).  A one-character key on the
+// keypad means Num Lock is on.
+KeyTranslation translateBrowserKey(const char* code, const char* key, int mods);

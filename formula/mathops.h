@@ -145,7 +145,11 @@ inline double power(double a, double b, Fault& bad)
         raise(bad, a == 0.0 && b <= 0.0);
         // The compiler turns pow(a, 2.0) into a*a once it knows the exponent
         // is 2, as it does on this path: hide the exponent's value from it.
+#if defined(__x86_64__) || defined(__i386__)
         asm("" : "+x"(b));
+#else
+        asm("" : "+r"(b));
+#endif
         r = std::pow(a, b);
     }
     note(bad, r);

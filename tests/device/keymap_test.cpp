@@ -85,6 +85,27 @@ TEST(Keymap, BrowserNamesAndSdlScancodesAreTheSameKeys)
     EXPECT_EQ(codesOf(translateKey(nullptr, 'q', keyCtrl)), (std::vector<int>{17}));
 }
 
+TEST(Keymap, BrowserKeysGiveTheSameCodes)
+{
+    struct Case { const char* code; const char* key; int mods; std::vector<int> codes; };
+    const Case cases[] = {
+        {"Enter", "Enter", 0, {13}}, {"Escape", "Escape", 0, {27}}, {"Backspace", "Backspace", 0, {8}},
+        {"Tab", "Tab", keyShift, {0, 15}}, {"ArrowUp", "ArrowUp", 0, {0, 72}}, {"F5", "F5", 0, {0, 63}},
+        {"KeyA", "a", 0, {'a'}}, {"KeyA", "A", keyShift, {'A'}}, {"Equal", "+", keyShift, {'+'}},
+        {"Minus", "-", 0, {'-'}}, {"Digit2", "@", keyCtrl | keyAlt, {'@'}},   // AltGr
+        {"KeyC", "c", keyCtrl, {3}}, {"KeyQ", "a", keyCtrl, {1}},             // the layout's letter
+        {"KeyX", "x", keyAlt, {-KeyTranslation::none}}, {"Digit1", "1", keyCtrl, {-KeyTranslation::none}},
+        {"NumpadAdd", "+", 0, {'+'}}, {"NumpadSubtract", "-", 0, {'-'}},
+        {"Numpad8", "8", 0, {'8'}}, {"Numpad8", "ArrowUp", 0, {0, 72}},      // Num Lock on, off
+        {"NumpadDecimal", ".", 0, {'.'}}, {"NumpadDecimal", "Delete", 0, {0, 83}},
+        {"Quote", "\xC3\xA4", 0, {0x84}},                                     // a with diaeresis
+        {"ShiftLeft", "Shift", keyShift, {-KeyTranslation::none}}, {"", "Dead", 0, {-KeyTranslation::none}},
+        {"Enter", "Enter", keyAlt, {-KeyTranslation::toggleFullScreen}},
+        {"PrintScreen", "PrintScreen", 0, {-KeyTranslation::saveScreen}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(codesOf(translateBrowserKey(c.code, c.key, c.mods)), c.codes) << c.code << " " << c.key;
+}
+
 TEST(Keymap, TextGivesOneByteCodePerCharacter)
 {
     struct Case { const char* utf8; std::vector<int> codes; };

@@ -1,0 +1,245 @@
+// browser.cpp - the browser backend: the screen model on the page's canvas,
+// keyboard and mouse from the page's events.  Emscripten stays in here.
+#include "browser.h"
+#include "arrow.h"
+#include "backend.h"
+#include "keytable.h"
+#include "screen.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+constexpr int idleWaitMs = 16;      // an input point with nothing new; any event ends it at once
+constexpr int readKeyWaitMs = 20;   // read key waiting for a key
+constexpr int busyYieldMs = 8;      // passes that run without waiting still let the page in this often
+
+// The canvas's drawing buffer takes the mode's size.
+EM_JS(void, sizeCanvas, (int width, int height), {
+    const canvas = document.getElementById('screen');
+    canvas.width = width;
+    canvas.height = height;
+});
+
+EM_JS(void, putFrame, (const uint32_t* rgba, int width, int height), {
+    const canvas = document.getElementById('screen');
+    const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+    canvas.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0);
+    Module.funcplotFrames = (Module.funcplotFrames || 0) + 1;
+    if (!Module.funcplotFirstFrame) Module.funcplotFirstFrame = performance.now();
+});
+
+// The canvas's place on the page: left, top, width, height in CSS pixels.
+EM_JS(void, canvasRect, (double* out), {
+    const r = document.getElementById('screen').getBoundingClientRect();
+    HEAPF64.set([r.left, r.top, r.width, r.height], out >> 3);
+});
+
+EM_JS(void, toggleFullScreen, (), {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else document.documentElement.requestFullscreen().catch(() => {});
+});
+
+// Waits up to ms, or until wakeWaiter() is called by an input event.
+EM_ASYNC_JS(void, waitForInput, (int ms), {
+    await new Promise((resolve) => {
+        const done = () => {
+            clearTimeout(timer);
+            Module.funcplotWake = null;
+            resolve();
+        };
+        const timer = setTimeout(done, ms);
+        Module.funcplotWake = done;
+    });
+});
+
+EM_JS(void, wakeWaiter, (), {
+    if (Module.funcplotWake) Module.funcplotWake();
+});
+
+// The program has left the graphics screen: its end, for the page (the
+// runtime's own exit is not reported once main has waited).
+EM_JS(void, screenClosed, (), {
+    if (Module.onScreenClosed) Module.onScreenClosed();
+});
+
+// The screen pixel under a page position: the sample at the CSS pixel's
+// centre, as a nearest-neighbour scaling draws it.
+int pixelUnder(double offset, double extent, int size)
+{
+    if (extent <= 0) return 0;
+    return int(std::floor((offset + 0.5) * size / extent));
+}
+
+uint32_t rgba[screenMaxWidth * screenMaxHeight];
+uint32_t paletteRgba[16];           // the palette as RGBA bytes in a little-endian word
+
+struct Browser final : Backend {
+    bool opened = false, listening = false;
+    int width = 0, height = 0;
+    long frameRequest = 0;            // pending animation frame, 0: none
+    bool drawnPointerShown = false;
+    int drawnPointerX = -1, drawnPointerY = -1;
+    bool modeChanged = false;
+    int buttons = 0;                  // pressed on the canvas and not released since
+    int lastCounter = -1;             // pointer counter at the previous input point
+    double lastYield = 0;
+
+    bool open(int w, int h, int, char*, int) override
+    {
+        for (int i = 0; i < 16; ++i) {
+            const uint32_t c = paletteRgb[i];
+            paletteRgba[i] = 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+        }
+        width = w;
+        height = h;
+        sizeCanvas(w, h);
+        opened = true;
+        modeChanged = true;
+        if (!listening) listen();
+        return true;
+    }
+
+    void close() override
+    {
+        if (frameRequest) emscripten_cancel_animation_frame(frameRequest);
+        frameRequest = 0;
+        if (presentNeeded()) present();
+        emscripten_html5_remove_all_event_listeners();
+        listening = false;
+        opened = false;
+        screenClosed();
+    }
+
+    void listen()
+    {
+        const char* doc = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
+        emscripten_set_keydown_callback(doc, this, true, onKey);
+        emscripten_set_mousedown_callback("#screen", this, true, onMouse);
+        emscripten_set_mousemove_callback(doc, this, true, onMouse);
+        emscripten_set_mouseup_callback(doc, this, true, onMouse);
+        listening = true;
+    }
+
+    static void inputCame(Browser& b)
+    {
+        b.scheduleFrame();
+        wakeWaiter();
+    }
+
+    static EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void* data)
+    {
+        Browser& b = *static_cast<Browser*>(data);
+        const int mods = (e->shiftKey ? keyShift : 0) | (e->ctrlKey ? keyCtrl : 0) | (e->altKey ? keyAlt : 0);
+        if (e->metaKey) return EM_FALSE;
+        const KeyTranslation t = translateBrowserKey(e->code, e->key, mods);
+        switch (t.action) {
+        case KeyTranslation::keys:
+            pushKeys(t.codes, t.count);
+            inputCame(b);
+            return EM_TRUE;
+        case KeyTranslation::toggleFullScreen:
+            if (!e->repeat) toggleFullScreen();
+            return EM_TRUE;
+        default: return EM_FALSE;
+        }
+    }
+
+    static EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* data)
+    {
+        Browser& b = *static_cast<Browser*>(data);
+        // DOM buttons 0 left, 1 middle, 2 right; ours bit 0 left, 1 right, 2 middle.
+        constexpr int bitOf[3] = {1, 4, 2};
+        const int bit = e->button >= 0 && e->button < 3 ? bitOf[e->button] : 0;
+        if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) b.buttons |= bit;
+        else if (type == EMSCRIPTEN_EVENT_MOUSEUP) b.buttons &= ~bit;
+        else b.buttons &= e->buttons;  // released where we did not see it (DOM bits are ours)
+        double r[4];
+        canvasRect(r);
+        if (b.width) setPointerPosition(pixelUnder(e->clientX - r[0], r[2], b.width), pixelUnder(e->clientY - r[1], r[3], b.height));
+        setPointerButtons(b.buttons);
+        inputCame(b);
+        return type == EMSCRIPTEN_EVENT_MOUSEDOWN;
+    }
+
+    bool presentNeeded() const
+    {
+        if (!opened) return false;
+        const bool shown = pointerShown();
+        return screen.changed || modeChanged || shown != drawnPointerShown ||
+               (shown && (pointer.x != drawnPointerX || pointer.y != drawnPointerY));
+    }
+
+    static EM_BOOL onFrame(double, void* data)
+    {
+        Browser& b = *static_cast<Browser*>(data);
+        b.frameRequest = 0;
+        if (b.presentNeeded()) b.present();
+        return EM_FALSE;
+    }
+
+    void scheduleFrame()
+    {
+        if (!frameRequest && presentNeeded()) frameRequest = emscripten_request_animation_frame(onFrame, this);
+    }
+
+    void present()
+    {
+        const int page = screen.shownPage;
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* src = &screen.pixels[page][y * screenMaxWidth];
+            uint32_t* dst = &rgba[y * width];
+            for (int x = 0; x < width; ++x) dst[x] = paletteRgba[src[x] & 15];
+        }
+        const bool shown = pointerShown();
+        if (shown) drawPointerArrow(rgba, width, height, pointer.x, pointer.y);
+        putFrame(rgba, width, height);
+        screen.changed = false;
+        modeChanged = false;
+        drawnPointerShown = shown;
+        drawnPointerX = pointer.x;
+        drawnPointerY = pointer.y;
+    }
+
+    void yieldFor(int ms)
+    {
+        waitForInput(ms);
+        lastYield = emscripten_performance_now();
+    }
+
+    void pump(PumpPoint where) override
+    {
+        scheduleFrame();
+        // A queued key is there to be read.  Each pass outside the plot shows
+        // the pointer once: while those shows are still making up for the
+        // cross-hair's hides, passes run on too.
+        const bool showsPending = pointer.counter < 0 && pointer.counter > lastCounter;
+        lastCounter = pointer.counter;
+        const bool busy = keyQueued() || showsPending;
+        if (busy && emscripten_performance_now() - lastYield < busyYieldMs) return;
+        yieldFor(busy ? 0 : where == PumpPoint::ReadKey ? readKeyWaitMs : idleWaitMs);
+    }
+
+    void warpPointer(int, int) override { scheduleFrame(); }
+
+    void pause(int microseconds) override
+    {
+        scheduleFrame();
+        emscripten_sleep(unsigned((microseconds + 999) / 1000));
+        lastYield = emscripten_performance_now();
+    }
+};
+
+Browser& theBrowser()
+{
+    static Browser b;
+    return b;
+}
+
+} // namespace
+
+void useBrowserBackend() { setBackend(&theBrowser()); }
