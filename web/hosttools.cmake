@@ -12,6 +12,12 @@ foreach(program panelplot panelplot30 pictureplot)
   set(HOST_SESSIONSHOT_${program} ${HOST_DIR}/tests/web/sessionshot_${program})
   list(APPEND host_products ${HOST_SESSIONSHOT_${program}})
 endforeach()
+set(host_targets fontgen makepicture sessionshot_panelplot sessionshot_panelplot30 sessionshot_pictureplot)
+if(CMAKE_GENERATOR MATCHES "Makefiles")
+  set(host_build $(MAKE) ${host_targets})   # within this build's job server
+else()
+  set(host_build ${CMAKE_COMMAND} --build ${HOST_DIR} --target ${host_targets})
+endif()
 # The toolchain of this build must not reach the host one: emcmake passes
 # it on the command line only, and the compilers are named here.
 ExternalProject_Add(host_tools
@@ -19,8 +25,7 @@ ExternalProject_Add(host_tools
   BINARY_DIR ${HOST_DIR}
   CMAKE_ARGS -DCMAKE_C_COMPILER=cc -DCMAKE_CXX_COMPILER=c++ -DFUNCPLOT_HOST_TOOLS=ON -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
              -DFONT_DIR=${FONT_DIR}
-  BUILD_COMMAND ${CMAKE_COMMAND} --build ${HOST_DIR} --target fontgen makepicture sessionshot_panelplot
-                sessionshot_panelplot30 sessionshot_pictureplot
+  BUILD_COMMAND ${host_build}
   BUILD_BYPRODUCTS ${HOST_FONTGEN} ${HOST_MAKEPICTURE} ${host_products}
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON

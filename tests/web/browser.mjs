@@ -6,9 +6,21 @@ import http from 'node:http';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import puppeteer from 'puppeteer-core';
 
 export const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
+
+// What is missing to drive a page, or null: Debian's Chromium and the
+// puppeteer-core of package.json beside this file (npm ci here).
+export async function missing() {
+  if (!fs.existsSync(chromiumPath)) return `${chromiumPath} is missing (Debian's chromium package)`;
+  try {
+    puppeteer = (await import('puppeteer-core')).default;
+  } catch {
+    return `puppeteer-core is not installed (npm ci --prefix ${path.dirname(new URL(import.meta.url).pathname)})`;
+  }
+  return null;
+}
+let puppeteer = null;
 
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',

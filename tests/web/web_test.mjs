@@ -6,11 +6,12 @@
 //
 //   node web_test.mjs PROGRAM SITE SESSIONSHOT SESSIONS WORK
 //
-// Exit status 0: passed; 1: failed; 77: skipped (no Chromium).
+// Exit status 0: passed; 1: failed; 77: skipped (no Chromium or no
+// puppeteer-core).
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { chromiumPath, launch, openPage, serve, sleep } from './browser.mjs';
+import { launch, missing, openPage, serve, sleep } from './browser.mjs';
 
 const [program, ...folders] = process.argv.slice(2);
 const [site, sessionshot, sessions, work] = folders.map((f) => path.resolve(f));
@@ -18,8 +19,9 @@ if (folders.length !== 4) {
   console.error('usage: node web_test.mjs PROGRAM SITE SESSIONSHOT SESSIONS WORK');
   process.exit(2);
 }
-if (!fs.existsSync(chromiumPath)) {
-  console.log(`${program} page: skipped: ${chromiumPath} is missing (Debian's chromium package)`);
+const lack = await missing();
+if (lack) {
+  console.log(`${program} page: skipped: ${lack}`);
   process.exit(77);
 }
 fs.mkdirSync(work, { recursive: true });
