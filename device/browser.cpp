@@ -14,8 +14,11 @@
 
 namespace {
 
-constexpr int idleWaitMs = 16;      // an input point with nothing new; any event ends it at once
-constexpr int readKeyWaitMs = 20;   // read key waiting for a key
+// An input point with nothing new waits for input; any event ends the wait
+// at once.  Only a held button has the programs act with time alone (held
+// bands and zoom regions), so without one the page wakes seldom.
+constexpr int idleWaitMs = 100;
+constexpr int heldWaitMs = 16;
 constexpr int busyYieldMs = 8;      // passes that run without waiting still let the page in this often
 
 // The canvas's drawing buffer takes the mode's size.
@@ -221,7 +224,7 @@ struct Browser final : Backend {
         lastCounter = pointer.counter;
         const bool busy = keyQueued() || showsPending;
         if (busy && emscripten_performance_now() - lastYield < busyYieldMs) return;
-        yieldFor(busy ? 0 : where == PumpPoint::ReadKey ? readKeyWaitMs : idleWaitMs);
+        yieldFor(busy ? 0 : pointer.buttons && where != PumpPoint::ReadKey ? heldWaitMs : idleWaitMs);
     }
 
     void warpPointer(int, int) override { scheduleFrame(); }

@@ -47,6 +47,7 @@ export async function serve(folder) {
 // Chromium headless with a fresh profile; no sandbox only as root, where
 // Chromium refuses to start with one.
 export async function launch() {
+  if (!puppeteer) puppeteer = (await import('puppeteer-core')).default;
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'funcplot-chromium-'));
   const args = ['--disable-gpu', '--no-first-run', '--disable-background-networking',
                 '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
