@@ -16,9 +16,11 @@ namespace {
 
 // An input point with nothing new waits for input; any event ends the wait
 // at once.  Only a held button has the programs act with time alone (held
-// bands and zoom regions), so without one the page wakes seldom.
+// bands and zoom regions), and a frame still to be put means the program
+// is at work: then the wait is a frame at most (the frame ends it too),
+// else the page wakes seldom.
 constexpr int idleWaitMs = 100;
-constexpr int heldWaitMs = 16;
+constexpr int activeWaitMs = 16;
 constexpr int busyYieldMs = 8;      // passes that run without waiting still let the page in this often
 
 // The canvas's drawing buffer takes the mode's size.
@@ -90,6 +92,7 @@ struct Browser final : Backend {
     bool modeChanged = false;
     int buttons = 0;                  // pressed on the canvas and not released since
     int lastCounter = -1;             // pointer counter at the previous input point
+    bool inputArrived = false;        // an event came since the previous input point
     double lastYield = 0;
 
     bool open(int w, int h, int, char*, int) override
@@ -130,6 +133,7 @@ struct Browser final : Backend {
 
     static void inputCame(Browser& b)
     {
+        b.inputArrived = true;
         b.scheduleFrame();
         wakeWaiter();
     }
@@ -182,6 +186,7 @@ struct Browser final : Backend {
         Browser& b = *static_cast<Browser*>(data);
         b.frameRequest = 0;
         if (b.presentNeeded()) b.present();
+        wakeWaiter();
         return EM_FALSE;
     }
 
@@ -222,9 +227,13 @@ struct Browser final : Backend {
         // cross-hair's hides, passes run on too.
         const bool showsPending = pointer.counter < 0 && pointer.counter > lastCounter;
         lastCounter = pointer.counter;
-        const bool busy = keyQueued() || showsPending;
+        // Input that woke an earlier point is read at this one without a wait,
+        // as the window reads its drained events.
+        const bool busy = keyQueued() || showsPending || inputArrived;
+        inputArrived = false;
         if (busy && emscripten_performance_now() - lastYield < busyYieldMs) return;
-        yieldFor(busy ? 0 : pointer.buttons && where != PumpPoint::ReadKey ? heldWaitMs : idleWaitMs);
+        const bool active = frameRequest || (pointer.buttons && where != PumpPoint::ReadKey);
+        yieldFor(busy ? 0 : active ? activeWaitMs : idleWaitMs);
     }
 
     void warpPointer(int, int) override { scheduleFrame(); }
