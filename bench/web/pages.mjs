@@ -1,23 +1,26 @@
-// perf.mjs - the web pages' figures for docs/performance.md, in headless
-// Chromium from a server on the loopback interface:
-//   first PROGRAM MS        navigation to the first frame put on the canvas
-//                           (median of 5 loads, cache off)
-//   size PROGRAM JS WASM    bytes of the page's .js and .wasm
-//   redraw FORMULA US       the redraw benchmark in its page (bench/)
-//   idle PROGRAM PERCENT    CPU of all Chromium's processes, % of one core,
-//                           over 10 s with a formula shown and no input
+// pages.mjs - the web pages' figures, in headless Chromium from a server on
+// the loopback interface (figures.sh makes them a section of
+// docs/performance.md):
+//   first PROGRAM MS           navigation to the first frame put on the
+//                              canvas (median of 5 loads, cache off)
+//   size PROGRAM JS WASM       bytes of the page's .js and .wasm
+//   native FORMULA US          the redraw's twin, native (REDRAWTIME) and in
+//   page FORMULA US            its page, three runs each, taken in turn
+//   idle PROGRAM PERCENT       CPU of all Chromium's processes, % of one
+//                              core, over 10 s with a formula shown
 //
-//   node perf.mjs BUILD-WEB
+//   node pages.mjs BUILD-WEB REDRAWTIME
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { launch, missing, openPage, serve, sleep } from './browser.mjs';
+import { launch, missing, openPage, serve, sleep } from '../../tests/web/browser.mjs';
 
-const buildWeb = path.resolve(process.argv[2] || 'build-web');
+const buildWeb = path.resolve(process.argv[2]);
+const redrawtime = path.resolve(process.argv[3]);
 const programs = ['panelplot', 'panelplot30', 'pictureplot'];
 const lack = await missing();
 if (lack) {
-  console.error(`perf.mjs: ${lack}`);
+  console.error(`pages.mjs: ${lack}`);
   process.exit(1);
 }
 const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -58,13 +61,16 @@ try {
     console.log(`size ${program} ${size('.js')} ${size('.wasm')}`);
   }
 
-  const { page: benchPage } = await openPage(browser, 800, 600);
-  const lines = [];
-  benchPage.on('console', (message) => { if (message.text().startsWith('redraw ')) lines.push(message.text()); });
-  await benchPage.goto(`${bench.url}redrawtime.html`);
-  await benchPage.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 120000 });
-  for (const line of lines) console.log(line);
-  await benchPage.close();
+  for (let run = 0; run < 3; run++) {
+    for (const line of execFileSync(redrawtime).toString().trim().split('\n')) console.log(line.replace(/^redraw/, 'native'));
+    const { page } = await openPage(browser, 800, 600);
+    const lines = [];
+    page.on('console', (message) => { if (message.text().startsWith('redraw ')) lines.push(message.text()); });
+    await page.goto(`${bench.url}redrawtime.html`);
+    await page.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 120000 });
+    for (const line of lines) console.log(line.replace(/^redraw/, 'page'));
+    await page.close();
+  }
 
   for (const program of programs) {
     const { page } = await openPage(browser, 1280, 960);
