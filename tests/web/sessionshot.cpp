@@ -7,7 +7,8 @@
 // it (RGBA rows, the pointer arrow over the picture while it is shown).
 // A session is lines, read the same way by the page tests (web_test.mjs):
 //   type TEXT   each character typed          key NAME   a key by its
-//   move X Y    the pointer to screen pixel     KeyboardEvent.code name
+//   move X Y    the pointer to screen pixel     KeyboardEvent.code name,
+//                                               Alt+Enter: full screen
 //   down, up    the left button                 wait MS    (pages only)
 //   # ...       a comment                       viewport W H  (pages only)
 // Each step is followed by idle input points, so that the program has taken
@@ -50,7 +51,13 @@ bool readSession(const char* path, Script& script)
         } else if (verb == "key") {
             std::string name;
             words >> name;
-            const KeyTranslation t = translateBrowserKey(name.c_str(), "", 0);
+            int mods = 0;
+            if (name.rfind("Alt+", 0) == 0) {
+                mods = keyAlt;
+                name.erase(0, 4);
+            }
+            const KeyTranslation t = translateBrowserKey(name.c_str(), "", mods);
+            if (t.action == KeyTranslation::toggleFullScreen) continue;   // the page's, not the program's
             if (t.action != KeyTranslation::keys) {
                 std::fprintf(stderr, "sessionshot: no key %s\n", name.c_str());
                 return false;

@@ -2,7 +2,9 @@
 // console error and shows its first frame; each session of the program
 // (sessions/PROGRAM-*.session) leaves on the canvas exactly the pixels of
 // the headless backend's rendering of the same session (sessionshot); Esc,
-// or a session that ends the program, makes the page say that it ended.
+// or a session that ends the program, makes the page say that it ended,
+// and its Start again starts the program anew.  Alt+Enter in a session
+// must take the page into full screen or out of it.
 //
 //   node web_test.mjs PROGRAM SITE SESSIONSHOT SESSIONS WORK
 //
@@ -55,7 +57,19 @@ async function run(page, steps) {
   for (const step of steps) {
     switch (step.verb) {
       case 'type': await page.keyboard.type(step.text, { delay: 10 }); await sleep(settleMs); break;
-      case 'key': await page.keyboard.press(step.rest[0]); await sleep(settleMs); break;
+      case 'key': {
+        const [modifier, key] = step.rest[0].includes('+') ? step.rest[0].split('+') : [null, step.rest[0]];
+        const fullBefore = await page.evaluate(() => !!document.fullscreenElement);
+        if (modifier) await page.keyboard.down(modifier);
+        await page.keyboard.press(key);
+        if (modifier) await page.keyboard.up(modifier);
+        await sleep(settleMs);
+        // Alt+Enter is the page's: full screen and back, the program sees nothing.
+        if (modifier === 'Alt' && key === 'Enter' && fullBefore === await page.evaluate(() => !!document.fullscreenElement)) {
+          fail(`Alt+Enter did not ${fullBefore ? 'leave' : 'enter'} full screen`);
+        }
+        break;
+      }
       case 'wait': await sleep(Number(step.rest[0])); break;
       case 'move': {
         const box = await canvasBox(page);
@@ -152,6 +166,15 @@ try {
       await page.keyboard.press('Escape');
       const text = await endedText(page, 3000);
       if (!text || !text.includes(`${program} has ended`)) fail(`${name}: after Esc the page does not say that ${program} ended (${text})`);
+    }
+    // Start again: the program from its start, its first frame.
+    if (await page.$eval('#ended', (e) => !e.hidden)) {
+      await Promise.all([page.waitForNavigation(), page.click('#restart')]);
+      try {
+        await page.waitForFunction(() => Module.funcplotFrames >= 1 && document.getElementById('ended').hidden, { timeout: 5000 });
+      } catch {
+        fail(`${name}: Start again shows no first frame`);
+      }
     }
     if (errors.length) fail(`${name}: console errors: ${errors.join(' | ')}`);
     console.log(`${name}: ${failures ? 'checked' : 'ok'}`);
