@@ -95,6 +95,7 @@ struct Browser final : Backend {
     bool inputArrived = false;        // an event came since the previous input point
     double lastYield = 0;
 
+    // The canvas takes the mode's size; the page's events are listened to.
     bool open(int w, int h, int, char*, int) override
     {
         for (int i = 0; i < 16; ++i) {
@@ -110,6 +111,7 @@ struct Browser final : Backend {
         return true;
     }
 
+    // The last frame is put, the events stop and the page hears of the end.
     void close() override
     {
         if (frameRequest) emscripten_cancel_animation_frame(frameRequest);
@@ -121,6 +123,8 @@ struct Browser final : Backend {
         screenClosed();
     }
 
+    // Keys anywhere in the document; a press only on the canvas, the
+    // rest of a drag anywhere.
     void listen()
     {
         const char* doc = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
@@ -131,6 +135,7 @@ struct Browser final : Backend {
         listening = true;
     }
 
+    // Any input: a frame if it shows, and the program woken.
     static void inputCame(Browser& b)
     {
         b.inputArrived = true;
@@ -138,6 +143,8 @@ struct Browser final : Backend {
         wakeWaiter();
     }
 
+    // A key press through the shared table; taken keys keep the browser's
+    // own meaning from happening (scrolling, focus moves).
     static EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void* data)
     {
         Browser& b = *static_cast<Browser*>(data);
@@ -156,6 +163,7 @@ struct Browser final : Backend {
         }
     }
 
+    // A press, move or release: the pixel under the pointer and the buttons.
     static EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* data)
     {
         Browser& b = *static_cast<Browser*>(data);
@@ -173,6 +181,7 @@ struct Browser final : Backend {
         return type == EMSCRIPTEN_EVENT_MOUSEDOWN;
     }
 
+    // True when the canvas no longer shows the screen and pointer.
     bool presentNeeded() const
     {
         if (!opened) return false;
@@ -181,6 +190,7 @@ struct Browser final : Backend {
                (shown && (pointer.x != drawnPointerX || pointer.y != drawnPointerY));
     }
 
+    // The animation frame: the screen put, a waiting program woken.
     static EM_BOOL onFrame(double, void* data)
     {
         Browser& b = *static_cast<Browser*>(data);
@@ -190,11 +200,13 @@ struct Browser final : Backend {
         return EM_FALSE;
     }
 
+    // At most one animation frame asked for at a time, only for a change.
     void scheduleFrame()
     {
         if (!frameRequest && presentNeeded()) frameRequest = emscripten_request_animation_frame(onFrame, this);
     }
 
+    // The shown page through the palette, the arrow over it, onto the canvas.
     void present()
     {
         const int page = screen.shownPage;
@@ -213,12 +225,15 @@ struct Browser final : Backend {
         drawnPointerY = pointer.y;
     }
 
+    // The browser runs (events, frames) for up to ms.
     void yieldFor(int ms)
     {
         waitForInput(ms);
         lastYield = emscripten_performance_now();
     }
 
+    // An input point: returns at once while the program has something to
+    // do, else waits for input.
     void pump(PumpPoint where) override
     {
         scheduleFrame();
@@ -236,8 +251,10 @@ struct Browser final : Backend {
         yieldFor(busy ? 0 : active ? activeWaitMs : idleWaitMs);
     }
 
+    // A page cannot move the host pointer: the arrow shows the new place.
     void warpPointer(int, int) override { scheduleFrame(); }
 
+    // The whole pause in the browser's hands: frames and events go on.
     void pause(int microseconds) override
     {
         scheduleFrame();
