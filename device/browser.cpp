@@ -22,6 +22,10 @@ namespace {
 constexpr int idleWaitMs = 100;
 constexpr int activeWaitMs = 16;
 constexpr int busyYieldMs = 8;      // passes that run without waiting still let the page in this often
+// A poll pass has up to four input points: while show requests that leave
+// the pointer hidden keep coming within that many, the program is undoing
+// cross-hair hides one a pass, and its points do not wait (as the window's).
+constexpr int showBurstPoints = 4;
 
 // The canvas's drawing buffer takes the mode's size.
 EM_JS(void, sizeCanvas, (int width, int height), {
@@ -72,14 +76,6 @@ EM_JS(void, screenClosed, (), {
     if (Module.onScreenClosed) Module.onScreenClosed();
 });
 
-// The screen pixel under a page position: the sample at the CSS pixel's
-// centre, as a nearest-neighbour scaling draws it.
-int pixelUnder(double offset, double extent, int size)
-{
-    if (extent <= 0) return 0;
-    return int(std::floor((offset + 0.5) * size / extent));
-}
-
 uint32_t rgba[screenMaxWidth * screenMaxHeight];
 uint32_t paletteRgba[16];           // the palette as RGBA bytes in a little-endian word
 
@@ -91,7 +87,8 @@ struct Browser final : Backend {
     int drawnPointerX = -1, drawnPointerY = -1;
     bool modeChanged = false;
     int buttons = 0;                  // pressed on the canvas and not released since
-    int lastCounter = -1;             // pointer counter at the previous input point
+    long seenHiddenShows = 0;         // pointer.hiddenShows at the previous input point
+    int pointsSinceShow = showBurstPoints;
     bool inputArrived = false;        // an event came since the previous input point
     double lastYield = 0;
 
@@ -173,9 +170,11 @@ struct Browser final : Backend {
         if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) b.buttons |= bit;
         else if (type == EMSCRIPTEN_EVENT_MOUSEUP) b.buttons &= ~bit;
         else b.buttons &= e->buttons;  // released where we did not see it (DOM bits are ours)
-        double r[4];
+        double r[4];   // whole CSS pixels: the page places the canvas so
         canvasRect(r);
-        if (b.width) setPointerPosition(pixelUnder(e->clientX - r[0], r[2], b.width), pixelUnder(e->clientY - r[1], r[3], b.height));
+        if (b.width)
+            setPointerPosition(displayToScreen(e->clientX, int(std::lround(r[0])), int(std::lround(r[2])), b.width),
+                               displayToScreen(e->clientY, int(std::lround(r[1])), int(std::lround(r[3])), b.height));
         setPointerButtons(b.buttons);
         inputCame(b);
         return type == EMSCRIPTEN_EVENT_MOUSEDOWN;
@@ -237,11 +236,15 @@ struct Browser final : Backend {
     void pump(PumpPoint where) override
     {
         scheduleFrame();
-        // A queued key is there to be read.  Each pass outside the plot shows
-        // the pointer once: while those shows are still making up for the
-        // cross-hair's hides, passes run on too.
-        const bool showsPending = pointer.counter < 0 && pointer.counter > lastCounter;
-        lastCounter = pointer.counter;
+        // A queued key is there to be read; shows still undoing hides keep
+        // the passes going.
+        if (pointer.hiddenShows != seenHiddenShows) {
+            seenHiddenShows = pointer.hiddenShows;
+            pointsSinceShow = 0;
+        } else if (pointsSinceShow < showBurstPoints) {
+            ++pointsSinceShow;
+        }
+        const bool showsPending = where != PumpPoint::ReadKey && pointsSinceShow < showBurstPoints;
         // Input that woke an earlier point is read at this one without a wait,
         // as the window reads its drained events.
         const bool busy = keyQueued() || showsPending || inputArrived;

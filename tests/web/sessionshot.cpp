@@ -10,6 +10,7 @@
 //   move X Y    the pointer to screen pixel     KeyboardEvent.code name,
 //                                               Alt+Enter: full screen
 //   down, up    the left button                 wait MS    (pages only)
+//   moves N X1 Y1 X2 Y2  N moves between two pixels, by turns, from the first
 //   # ...       a comment                       viewport W H  (pages only)
 // Each step is followed by idle input points, so that the program has taken
 // it in before the next, as the page test's waits let it, and the session
@@ -65,6 +66,14 @@ bool readSession(const char* path, Script& script)
             if (t.count == 2) script.extended(t.codes[1]);
             else script.key(t.codes[0]);
             script.idle(idleAfterStep);
+        } else if (verb == "moves") {
+            int count = 0, x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+            words >> count >> x1 >> y1 >> x2 >> y2;
+            for (int i = 0; i < count; ++i) {
+                x = i % 2 ? x2 : x1;
+                y = i % 2 ? y2 : y1;
+                script.mouse(x, y, buttons).idle(idleAfterStep);
+            }
         } else if (verb == "move" || verb == "down" || verb == "up") {
             if (verb == "move") words >> x >> y;
             if (verb == "down") buttons = 1;

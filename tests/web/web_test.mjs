@@ -80,6 +80,17 @@ async function run(page, steps) {
         await sleep(settleMs);
         break;
       }
+      case 'moves': {
+        const [count, x1, y1, x2, y2] = step.rest.map(Number);
+        const box = await canvasBox(page);
+        for (let i = 0; i < count; i++) {
+          const [x, y] = i % 2 ? [x2, y2] : [x1, y1];
+          await page.mouse.move(box.left + (x + 0.5) * box.width / box.pixelsWide, box.top + (y + 0.5) * box.height / box.pixelsHigh);
+          await sleep(5);
+        }
+        await sleep(settleMs);
+        break;
+      }
       case 'down': await page.mouse.down(); await sleep(settleMs); break;
       case 'up': await page.mouse.up(); await sleep(settleMs); break;
       case 'viewport': break;
