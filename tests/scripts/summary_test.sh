@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # scripts/test's headings and its last line, on a copy of the scripts with
-# cmake, emcmake, ctest, npm and dpkg-query replaced and fuzz targets that
-# pass or fail: the release suite 3 passed and 1 failed, the web pages 3
-# passed, the sanitizer suite 5 and 2 passed, one of the three fuzz targets
-# failed: "15 passed, 2 failed", status 1.  Then with every stage passing,
-# and with a build that fails.
+# cmake, emcmake, ctest, npm and dpkg-query replaced, id saying "not root"
+# (so the package stage only says it is skipped), and fuzz targets that pass
+# or fail: the release suite 3 passed and 1 failed, the web pages 3 passed,
+# the sanitizer suite 5 and 2 passed, one of the three fuzz targets failed:
+# "15 passed, 2 failed", status 1.  Then with every stage passing, and with
+# a build that fails.
 #
 #   summary_test.sh SCRIPTS_FOLDER
 set -euo pipefail
@@ -17,6 +18,10 @@ cp "$scripts"/{test,setup,build,sanitize,fuzz,web} "$work/tree/scripts/"
 cat >"$work/bin/dpkg-query" <<'FAKE'
 #!/bin/sh
 printf 'install ok installed'
+FAKE
+cat >"$work/bin/id" <<'FAKE'
+#!/bin/sh
+echo 1000
 FAKE
 cat >"$work/bin/cmake" <<'FAKE'
 #!/bin/sh
@@ -58,7 +63,7 @@ run() {   # expected last line, expected status, then the environment
     cat "$work/out" >&2
     exit 1
   fi
-  for h in "==== release test suite" "==== web pages" "==== sanitizer suite" "==== fuzzing"; do
+  for h in "==== release test suite" "==== web pages" "==== Debian package" "==== sanitizer suite" "==== fuzzing"; do
     grep -q "^$h" "$work/out" || { echo "summary_test: no heading \"$h\"" >&2; cat "$work/out" >&2; exit 1; }
   done
 }
