@@ -4,11 +4,19 @@
 
 #include "device.h"
 #include "panel.h"
+#ifdef __EMSCRIPTEN__
+#include "browser.h"
+#else
 #include "window.h"
+#endif
 
 int main(int argc, char** argv) {
     setProgramName(PROGRAM_NAME);
     std::signal(SIGPIPE, SIG_IGN);   // a message nobody reads is lost, not fatal
+#ifdef __EMSCRIPTEN__
+    useBrowserBackend();
+#else
     useWindowBackend();
+#endif
     return panelMain(argc, argv);
 }

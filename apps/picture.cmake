@@ -1,6 +1,20 @@
 # pictureplot, its picture, and the picture tool.
 add_executable(pictureplot pictureplot.cpp)
-target_link_libraries(pictureplot PRIVATE picture device_window)
+target_link_libraries(pictureplot PRIVATE picture ${FUNCPLOT_BACKEND})
+
+if(EMSCRIPTEN)
+  # The page fetches function.dat beside it into the program's folder.
+  web_program(pictureplot)
+  target_link_options(pictureplot PRIVATE
+    "-sEXPORTED_RUNTIME_METHODS=['FS_createDataFile','addRunDependency','removeRunDependency']")
+  add_custom_command(
+    OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/function.dat
+    COMMAND ${HOST_MAKEPICTURE} ${CMAKE_CURRENT_BINARY_DIR}/function.dat
+    DEPENDS host_tools
+    COMMENT "Drawing pictureplot's picture function.dat")
+  add_custom_target(picture_data ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/function.dat)
+  return()
+endif()
 
 add_executable(picturetool picturetool.cpp)
 target_link_libraries(picturetool PRIVATE picture_file device)

@@ -11,29 +11,19 @@
 //    the next input point.  Alt+Enter toggles full screen; Print Screen
 //    saves the shown screen as a PNG in the current folder.  Neither reaches
 //    the program.
-//  - The translate functions below are the whole mapping from host input to
-//    key codes and button bits; they take SDL's values as plain integers.
+//  - Keys go through the shared key table (keytable.h); the functions
+//    below take SDL's values as plain integers.
 #pragma once
+
+#include "keytable.h"
 
 #include <cstdint>
 
 void useWindowBackend();
 
-struct KeyTranslation {
-    enum Action { none, keys, toggleFullScreen, saveScreen } action;
-    int count;                // keys: 1 or 2 codes
-    int codes[2];
-};
-
-// A key press (SDL_Keycode, SDL_Keymod) as the codes of keycodes.h: Enter,
-// Esc, Backspace, Tab, Ctrl+letter 1..26, keypad + and -, extended keys
-// keyExtended then the scan code.  Printable keys give none: they come as
-// text.
-KeyTranslation translateKey(int32_t keycode, uint16_t mods);
-
-// Text input (UTF-8): one code per character, ASCII as itself, others
-// their code page 437 code or else 128 + low 7 bits.  Returns the count.
-int translateText(const char* utf8, int* codes, int maxCodes);
+// A key press (SDL_Scancode, SDL_Keycode, SDL_Keymod) through the shared
+// key table (keytable.h); the keycode gives only the layout's letter.
+KeyTranslation translateSdlKey(int scancode, int32_t keycode, uint16_t mods);
 
 // SDL's button state mask to ours: bit 0 left, 1 right, 2 middle.
 int translateButtons(uint32_t sdlButtons);

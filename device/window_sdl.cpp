@@ -1,10 +1,9 @@
 // window_sdl.cpp - the SDL2 backend: a window showing the screen model,
 // keyboard and mouse input into it, paced presentation.  SDL stays in here.
 #include "window.h"
+#include "arrow.h"
 #include "backend.h"
-#include "cp437.h"
 #include "device.h"
-#include "keycodes.h"
 #include "pngfile.h"
 #include "screen.h"
 
@@ -24,65 +23,12 @@
 
 // ---- translation of host input: pure, testable without a window ----
 
-namespace {
-
-// The host keys with a fixed code of their own.  Keypad entries marked
-// padSecond are the keypad's second meaning, taken only with Num Lock off
-// (with it on they come as text).
-struct HostKey { int32_t keycode; int code; bool extended; bool padSecond; };
-constexpr HostKey hostKeys[] = {
-    {SDLK_ESCAPE, keyEscape, false, false},       {SDLK_BACKSPACE, keyBackspace, false, false},
-    {SDLK_UP, scanUp, true, false},               {SDLK_DOWN, scanDown, true, false},
-    {SDLK_LEFT, scanLeft, true, false},           {SDLK_RIGHT, scanRight, true, false},
-    {SDLK_HOME, scanHome, true, false},           {SDLK_END, scanEnd, true, false},
-    {SDLK_PAGEUP, scanPageUp, true, false},       {SDLK_PAGEDOWN, scanPageDown, true, false},
-    {SDLK_INSERT, scanInsert, true, false},       {SDLK_DELETE, scanDelete, true, false},
-    {SDLK_F11, scanF11, true, false},             {SDLK_F12, scanF12, true, false},
-    {SDLK_KP_PLUS, keyPlus, false, false},        {SDLK_KP_MINUS, keyMinus, false, false},
-    {SDLK_KP_8, scanUp, true, true},              {SDLK_KP_2, scanDown, true, true},
-    {SDLK_KP_4, scanLeft, true, true},            {SDLK_KP_6, scanRight, true, true},
-    {SDLK_KP_7, scanHome, true, true},            {SDLK_KP_1, scanEnd, true, true},
-    {SDLK_KP_9, scanPageUp, true, true},          {SDLK_KP_3, scanPageDown, true, true},
-    {SDLK_KP_0, scanInsert, true, true},          {SDLK_KP_PERIOD, scanDelete, true, true},
-};
-
-} // namespace
-
-KeyTranslation translateKey(int32_t keycode, uint16_t mods)
+KeyTranslation translateSdlKey(int scancode, int32_t keycode, uint16_t mods)
 {
-    auto one = [](int c) { return KeyTranslation{KeyTranslation::keys, 1, {c, 0}}; };
-    auto ext = [](int scan) { return KeyTranslation{KeyTranslation::keys, 2, {keyExtended, scan}}; };
-    const bool alt = mods & KMOD_ALT, ctrl = mods & KMOD_CTRL, shift = mods & KMOD_SHIFT;
-    const bool numLock = mods & KMOD_NUM;
-    if (keycode == SDLK_RETURN || keycode == SDLK_KP_ENTER)
-        return alt ? KeyTranslation{KeyTranslation::toggleFullScreen, 0, {0, 0}} : one(keyEnter);
-    if (keycode == SDLK_PRINTSCREEN) return {KeyTranslation::saveScreen, 0, {0, 0}};
-    if (keycode == SDLK_TAB) return shift ? ext(scanShiftTab) : one(keyTab);
-    for (const HostKey& k : hostKeys)
-        if (k.keycode == keycode && !(k.padSecond && numLock)) return k.extended ? ext(k.code) : one(k.code);
-    if (keycode >= SDLK_F1 && keycode <= SDLK_F10) return ext(scanF1 + (keycode - SDLK_F1));
-    if (ctrl && !alt && keycode >= SDLK_a && keycode <= SDLK_z) return one(int(keycode - SDLK_a) + 1);
-    return {KeyTranslation::none, 0, {0, 0}};
-}
-
-int translateText(const char* utf8, int* codes, int maxCodes)
-{
-    int n = 0;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
-    while (p && *p && n < maxCodes) {
-        unsigned cp = *p++;
-        int more = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : cp >= 0xC0 ? 1 : 0;
-        if (cp >= 0x80) cp &= 0x3Fu >> more;
-        for (; more > 0 && (*p & 0xC0) == 0x80; --more) cp = cp << 6 | (*p++ & 0x3F);
-        int code = int(cp);
-        if (cp >= 0x80) {
-            code = 128 + int(cp & 127);
-            for (int c = 128; c < 256; ++c)
-                if (cp437Unicode[c] == cp) code = c;
-        }
-        codes[n++] = code;
-    }
-    return n;
+    const int ours = (mods & KMOD_SHIFT ? keyShift : 0) | (mods & KMOD_CTRL ? keyCtrl : 0) |
+                     (mods & KMOD_ALT ? keyAlt : 0) | (mods & KMOD_NUM ? keyNumLock : 0);
+    const int letter = keycode >= SDLK_a && keycode <= SDLK_z ? 'a' + int(keycode - SDLK_a) : 0;
+    return translateKey(hostKeyByUsage(scancode), letter, ours);
 }
 
 int translateButtons(uint32_t sdlButtons)
@@ -95,13 +41,6 @@ namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
 void onStopSignal(int) { stopRequested = 1; }
-
-// The pointer, hot spot at the top left: 'X' black outline, '.' white.
-constexpr const char* arrow[] = {
-    "X",          "XX",         "X.X",        "X..X",       "X...X",      "X....X",
-    "X.....X",    "X......X",   "X.......X",  "X........X", "X.....XXXXX", "X..X..X",
-    "X.X X..X",   "XX  X..X",   "X    X..X",  "     X..X",  "      XX",
-};
 
 constexpr int idleWaitMs = 16;      // a pump with nothing to do; any event ends the wait at once
 constexpr int readKeyWaitMs = 20;   // read key waiting for a key
@@ -333,7 +272,7 @@ struct Window final : Backend {
                 redrawNeeded = true;
             break;
         case SDL_KEYDOWN: {
-            const KeyTranslation t = translateKey(e.key.keysym.sym, e.key.keysym.mod);
+            const KeyTranslation t = translateSdlKey(e.key.keysym.scancode, e.key.keysym.sym, e.key.keysym.mod);
             suppressText = 0;
             if (t.action == KeyTranslation::toggleFullScreen && !e.key.repeat) {
                 fullScreen = !fullScreen;
@@ -417,16 +356,6 @@ struct Window final : Backend {
                (shown && (pointer.x != drawnPointerX || pointer.y != drawnPointerY));
     }
 
-    void compositePointer()
-    {
-        for (int r = 0; r < int(sizeof arrow / sizeof arrow[0]); ++r)
-            for (int c = 0; arrow[r][c]; ++c) {
-                const int x = pointer.x + c, y = pointer.y + r;
-                if (arrow[r][c] == ' ' || x < 0 || y < 0 || x >= width || y >= height) continue;
-                argb[size_t(y) * width + x] = arrow[r][c] == 'X' ? 0xFF000000u : 0xFFFFFFFFu;
-            }
-    }
-
     // At most one present per display refresh, on a clock of frame slots
     // one period apart.  With vsync the present then waits for the vblank
     // that follows its slot, and the next slot comes before the next
@@ -447,7 +376,7 @@ struct Window final : Backend {
             for (int x = 0; x < width; ++x) dst[x] = 0xFF000000u | paletteRgb[src[x] & 15];
         }
         const bool shown = pointerShown();
-        if (shown) compositePointer();
+        if (shown) drawPointerArrow(argb.data(), width, height, pointer.x, pointer.y);
         SDL_UpdateTexture(texture, nullptr, argb.data(), width * 4);
         int ow = 0, oh = 0;
         SDL_GetRendererOutputSize(renderer, &ow, &oh);

@@ -29,7 +29,13 @@ struct FaultProbe {
     uint64_t bits = 0;
 };
 inline void note(bool& bad, double r) { bad |= faulty(r); }
-inline void note(FaultProbe& f, double r) { f.bits |= std::bit_cast<uint64_t>(r - r); }
+inline void note(FaultProbe& f, double r)
+{
+    const double d = r - r;
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);   // std::bit_cast, which emscripten's library lacks
+    f.bits |= bits;
+}
 inline void raise(bool& bad, bool fault) { bad |= fault; }
 inline void raise(FaultProbe& f, bool fault) { f.bits |= uint64_t(fault); }
 inline bool any(bool bad) { return bad; }
@@ -145,7 +151,11 @@ inline double power(double a, double b, Fault& bad)
         raise(bad, a == 0.0 && b <= 0.0);
         // The compiler turns pow(a, 2.0) into a*a once it knows the exponent
         // is 2, as it does on this path: hide the exponent's value from it.
+#if defined(__x86_64__) || defined(__i386__)
         asm("" : "+x"(b));
+#else
+        asm("" : "+r"(b));
+#endif
         r = std::pow(a, b);
     }
     note(bad, r);

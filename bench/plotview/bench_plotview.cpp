@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "device.h"
+#include "formulas.h"
 #include "formula.h"
 #include "headless.h"
 #include "panelimages.h"
@@ -10,16 +11,7 @@
 
 namespace {
 
-constexpr const char* formulas[] = {
-    "sin(x)/x",
-    "x^2-1",
-    "x*(x+1)-(x-1)/2",
-    "sin(cos(x))",
-    "exp(x)*exp(x)",
-    "1+x+x*x+x*x*x+x*x*x*x+x*x*x*x*x",
-    "sin(x)*cos(x/2)+exp(0-x*x/8)-log(1+x*x)/(2+sqr(x*x+1))^2-x/3",  // 60 characters, as in the evaluator benchmark
-    "0",  // the renderer's own share: clearing, cross-hair, axes, 2001 trivial samples
-};
+constexpr auto& formulas = redrawFormulas;
 
 PanelImages images;
 

@@ -1,0 +1,93 @@
+// pages.mjs - the web pages' figures, in headless Chromium from a server on
+// the loopback interface (figures.sh makes them a section of
+// docs/performance.md):
+//   first PROGRAM MS           navigation to the first frame put on the
+//                              canvas (median of 5 loads, cache off)
+//   size PROGRAM JS WASM       bytes of the page's .js and .wasm
+//   native FORMULA US          the redraw's twin, native (REDRAWTIME) and in
+//   page FORMULA US            its page, three runs each, taken in turn
+//   idle PROGRAM PERCENT       CPU of all Chromium's processes, % of one
+//                              core, over 10 s with a formula shown
+//
+//   node pages.mjs BUILD-WEB REDRAWTIME
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { launch, missing, openPage, serve, sleep } from '../../tests/web/browser.mjs';
+
+const buildWeb = path.resolve(process.argv[2]);
+const redrawtime = path.resolve(process.argv[3]);
+const programs = ['panelplot', 'panelplot30', 'pictureplot'];
+const lack = await missing();
+if (lack) {
+  console.error(`pages.mjs: ${lack}`);
+  process.exit(1);
+}
+const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// CPU seconds so far of a process and all its descendants.
+function treeCpuSeconds(root) {
+  const ticks = Number(execFileSync('getconf', ['CLK_TCK']).toString());
+  const stats = new Map();
+  for (const pid of fs.readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
+    try {
+      const text = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
+      stats.set(Number(pid), { parent: Number(fields[1]), cpu: (Number(fields[11]) + Number(fields[12])) / ticks });
+    } catch { /* gone meanwhile */ }
+  }
+  const inTree = (pid) => { for (let p = pid; p > 1; p = stats.get(p)?.parent ?? 0) if (p === root) return true; return false; };
+  let total = 0;
+  for (const [pid, s] of stats) if (inTree(pid)) total += s.cpu;
+  return total;
+}
+
+const site = await serve(path.join(buildWeb, 'site'));
+const bench = await serve(path.join(buildWeb, 'bench'));
+const { browser, close } = await launch();
+try {
+  for (const program of programs) {
+    const times = [];
+    for (let i = 0; i < 5; i++) {
+      const { page } = await openPage(browser, 1280, 960);
+      await page.setCacheEnabled(false);
+      await page.goto(`${site.url}${program}.html`);
+      await page.waitForFunction(() => Module.funcplotFrames >= 1, { timeout: 10000 });
+      times.push(await page.evaluate(() => Module.funcplotFirstFrame));
+      await page.close();
+    }
+    console.log(`first ${program} ${median(times).toFixed(0)}`);
+    const size = (ext) => fs.statSync(path.join(buildWeb, 'site', `${program}${ext}`)).size;
+    console.log(`size ${program} ${size('.js')} ${size('.wasm')}`);
+  }
+
+  for (let run = 0; run < 3; run++) {
+    for (const line of execFileSync(redrawtime).toString().trim().split('\n')) console.log(line.replace(/^redraw/, 'native'));
+    const { page } = await openPage(browser, 800, 600);
+    const lines = [];
+    page.on('console', (message) => { if (message.text().startsWith('redraw ')) lines.push(message.text()); });
+    await page.goto(`${bench.url}redrawtime.html`);
+    await page.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 120000 });
+    for (const line of lines) console.log(line.replace(/^redraw/, 'page'));
+    await page.close();
+  }
+
+  for (const program of programs) {
+    const { page } = await openPage(browser, 1280, 960);
+    await page.goto(`${site.url}${program}.html`);
+    await page.waitForFunction(() => Module.funcplotFrames >= 1, { timeout: 10000 });
+    await page.keyboard.type('sin(x)/x');
+    await page.keyboard.press('Enter');
+    await sleep(2000);
+    const pid = browser.process().pid;
+    const before = treeCpuSeconds(pid);
+    await sleep(10000);
+    const used = treeCpuSeconds(pid) - before;
+    console.log(`idle ${program} ${(used * 10).toFixed(2)}`);
+    await page.close();
+  }
+} finally {
+  await close();
+  site.server.close();
+  bench.server.close();
+}

@@ -1,0 +1,24 @@
+// browser.h - the browser backend (library device_browser, web build only).
+//
+// Contract:
+//  - useBrowserBackend() makes the graphics modes show on the page's only
+//    <canvas>, id "screen": its drawing buffer is the mode's size (640x480
+//    or 640x350), the shown page expanded through the palette and put on it
+//    once per animation frame when the screen, the pointer or the mode
+//    changed.  The page scales it (web/); the pointer arrow is drawn over
+//    the picture in the canvas, never into the framebuffer.
+//  - Keys come from the document through the shared key table
+//    (keytable.h); a press on the canvas starts a mouse button, moves and
+//    releases are followed anywhere on the page.  The position read is the
+//    screen pixel under the pointer, clamped to the ranges.  Alt+Enter asks
+//    the page for full screen, or leaves it.
+//  - The program's blocking loops stay as they are: an input point with
+//    nothing new and the pause yield to the browser (ASYNCIFY), the idle
+//    wait ending early at any input event, so an idle page costs next to
+//    nothing.  The return to text mode puts the last frame, stops the
+//    events and calls Module.onScreenClosed, the page's sign of the end.
+//  - For measurements the page sees Module.funcplotFrames (frames put) and
+//    Module.funcplotFirstFrame (performance.now() of the first).
+#pragma once
+
+void useBrowserBackend();

@@ -1,0 +1,124 @@
+// sessionshot - a session on the headless backend and the screen it leaves,
+// as the page tests' reference and the site's screenshots.
+//
+//   sessionshot_<program> SESSION OUT
+//
+// Writes OUT.png and OUT.rgba: the shown page as the page's canvas holds
+// it (RGBA rows, the pointer arrow over the picture while it is shown).
+// A session is lines, read the same way by the page tests (web_test.mjs):
+//   type TEXT   each character typed          key NAME   a key by its
+//   move X Y    the pointer to screen pixel     KeyboardEvent.code name,
+//                                               Alt+Enter: full screen
+//   down, up    the left button                 wait MS    (pages only)
+//   moves N X1 Y1 X2 Y2  N moves between two pixels, by turns, from the first
+//   # ...       a comment                       viewport W H  (pages only)
+// Each step is followed by idle input points, so that the program has taken
+// it in before the next, as the page test's waits let it, and the session
+// by many, as the page goes on polling while it is compared.
+// Exit status 3: the program ended before the session did.
+#include "arrow.h"
+#include "device.h"
+#include "headless.h"
+#include "keytable.h"
+#include "pngfile.h"
+#include "screen.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+int PROGRAM_ENTRY(int argc, char** argv);
+
+namespace {
+
+constexpr int idleAfterStep = 4;
+constexpr int idleAtEnd = 2000;
+
+bool readSession(const char* path, Script& script)
+{
+    std::ifstream in(path);
+    if (!in) return false;
+    std::string line;
+    int x = 0, y = 0, buttons = 0;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string verb;
+        if (!(words >> verb) || verb[0] == '#') continue;
+        if (verb == "type") {
+            for (char c : line.substr(line.find("type") + 5)) script.key(static_cast<unsigned char>(c)).idle(idleAfterStep);
+        } else if (verb == "key") {
+            std::string name;
+            words >> name;
+            int mods = 0;
+            if (name.rfind("Alt+", 0) == 0) {
+                mods = keyAlt;
+                name.erase(0, 4);
+            }
+            const KeyTranslation t = translateBrowserKey(name.c_str(), "", mods);
+            if (t.action == KeyTranslation::toggleFullScreen) continue;   // the page's, not the program's
+            if (t.action != KeyTranslation::keys) {
+                std::fprintf(stderr, "sessionshot: no key %s\n", name.c_str());
+                return false;
+            }
+            if (t.count == 2) script.extended(t.codes[1]);
+            else script.key(t.codes[0]);
+            script.idle(idleAfterStep);
+        } else if (verb == "moves") {
+            int count = 0, x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+            words >> count >> x1 >> y1 >> x2 >> y2;
+            for (int i = 0; i < count; ++i) {
+                x = i % 2 ? x2 : x1;
+                y = i % 2 ? y2 : y1;
+                script.mouse(x, y, buttons).idle(idleAfterStep);
+            }
+        } else if (verb == "move" || verb == "down" || verb == "up") {
+            if (verb == "move") words >> x >> y;
+            if (verb == "down") buttons = 1;
+            if (verb == "up") buttons = 0;
+            script.mouse(x, y, buttons).idle(idleAfterStep);
+        } else if (verb != "wait" && verb != "viewport") {
+            std::fprintf(stderr, "sessionshot: cannot read: %s\n", line.c_str());
+            return false;
+        }
+    }
+    script.idle(idleAtEnd);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s SESSION OUT\n", argv[0]);
+        return 2;
+    }
+    setProgramName(PROGRAM_NAME);
+    Script script;
+    if (!readSession(argv[1], script)) return 2;
+    const HeadlessRun run = runHeadless(PROGRAM_ENTRY, script);
+    if (!run.endedByScript || !graphicsActive()) {
+        std::fprintf(stderr, "%s: the program ended before the session did\n", argv[0]);
+        return 3;
+    }
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb = screenRgb(screen.shownPage, width, height);
+    if (pointerShown()) drawPointerArrow(rgb.data(), width, height, pointer.x, pointer.y);
+    for (uint32_t& c : rgb) c &= 0xFFFFFF;
+    const std::string out = argv[2];
+    std::FILE* raw = std::fopen((out + ".rgba").c_str(), "wb");
+    bool ok = raw != nullptr;
+    for (uint32_t c : rgb) {
+        const unsigned char bytes[4] = {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 255};
+        if (ok) ok = std::fwrite(bytes, 4, 1, raw) == 1;
+    }
+    if (raw && std::fclose(raw) != 0) ok = false;
+    if (!ok || !writePng((out + ".png").c_str(), width, height, rgb)) {
+        std::fprintf(stderr, "%s: cannot write %s\n", argv[0], out.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,199 @@
+// web_test.mjs - a program's page in headless Chromium: it loads without a
+// console error and shows its first frame; each session of the program
+// (sessions/PROGRAM-*.session) leaves on the canvas exactly the pixels of
+// the headless backend's rendering of the same session (sessionshot); Esc,
+// or a session that ends the program, makes the page say that it ended,
+// and its Start again starts the program anew.  Alt+Enter in a session
+// must take the page into full screen or out of it.
+//
+//   node web_test.mjs PROGRAM SITE SESSIONSHOT SESSIONS WORK
+//
+// Exit status 0: passed; 1: failed; 77: skipped (no Chromium or no
+// puppeteer-core).
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { launch, missing, openPage, serve, sleep } from './browser.mjs';
+
+const [program, ...folders] = process.argv.slice(2);
+const [site, sessionshot, sessions, work] = folders.map((f) => path.resolve(f));
+if (folders.length !== 4) {
+  console.error('usage: node web_test.mjs PROGRAM SITE SESSIONSHOT SESSIONS WORK');
+  process.exit(2);
+}
+const lack = await missing();
+if (lack) {
+  console.log(`${program} page: skipped: ${lack}`);
+  process.exit(77);
+}
+fs.mkdirSync(work, { recursive: true });
+
+const settleMs = 60;          // after each step: the program has taken it in
+const matchTimeoutMs = 5000;  // the canvas must match within this
+let failures = 0;
+const fail = (text) => { console.log(`FAIL ${text}`); failures++; };
+
+function readSession(file) {
+  return fs.readFileSync(file, 'utf8').split('\n').map((l) => l.trim())
+    .filter((l) => l && !l.startsWith('#')).map((l) => {
+      const [verb, ...rest] = l.split(' ');
+      return { verb, rest, text: l.slice(verb.length + 1) };
+    });
+}
+
+const canvasBox = (page) => page.evaluate(() => {
+  const r = document.getElementById('screen').getBoundingClientRect();
+  const c = document.getElementById('screen');
+  return { left: r.left, top: r.top, width: r.width, height: r.height, pixelsWide: c.width, pixelsHigh: c.height };
+});
+
+// The canvas's drawing buffer, RGBA bytes.
+const canvasPixels = (page) => page.evaluate(() => {
+  const c = document.getElementById('screen');
+  return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
+});
+
+async function run(page, steps) {
+  for (const step of steps) {
+    switch (step.verb) {
+      case 'type': await page.keyboard.type(step.text, { delay: 10 }); await sleep(settleMs); break;
+      case 'key': {
+        const [modifier, key] = step.rest[0].includes('+') ? step.rest[0].split('+') : [null, step.rest[0]];
+        const fullBefore = await page.evaluate(() => !!document.fullscreenElement);
+        if (modifier) await page.keyboard.down(modifier);
+        await page.keyboard.press(key);
+        if (modifier) await page.keyboard.up(modifier);
+        await sleep(settleMs);
+        // Alt+Enter is the page's: full screen and back, the program sees nothing.
+        if (modifier === 'Alt' && key === 'Enter' && fullBefore === await page.evaluate(() => !!document.fullscreenElement)) {
+          fail(`Alt+Enter did not ${fullBefore ? 'leave' : 'enter'} full screen`);
+        }
+        break;
+      }
+      case 'wait': await sleep(Number(step.rest[0])); break;
+      case 'move': {
+        const box = await canvasBox(page);
+        const [x, y] = step.rest.map(Number);
+        // The middle of the screen pixel's block on the page.
+        await page.mouse.move(box.left + (x + 0.5) * box.width / box.pixelsWide,
+                              box.top + (y + 0.5) * box.height / box.pixelsHigh);
+        await sleep(settleMs);
+        break;
+      }
+      case 'moves': {
+        const [count, x1, y1, x2, y2] = step.rest.map(Number);
+        const box = await canvasBox(page);
+        for (let i = 0; i < count; i++) {
+          const [x, y] = i % 2 ? [x2, y2] : [x1, y1];
+          await page.mouse.move(box.left + (x + 0.5) * box.width / box.pixelsWide, box.top + (y + 0.5) * box.height / box.pixelsHigh);
+          await sleep(5);
+        }
+        await sleep(settleMs);
+        break;
+      }
+      case 'down': await page.mouse.down(); await sleep(settleMs); break;
+      case 'up': await page.mouse.up(); await sleep(settleMs); break;
+      case 'viewport': break;
+      default: throw new Error(`unknown session step ${step.verb}`);
+    }
+  }
+}
+
+async function endedText(page, timeoutMs) {
+  try {
+    await page.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: timeoutMs });
+  } catch {
+    return null;
+  }
+  return page.$eval('#message', (m) => m.textContent);
+}
+
+async function savePng(page, file) {
+  const data = await page.evaluate(() => document.getElementById('screen').toDataURL('image/png'));
+  fs.writeFileSync(file, Buffer.from(data.split(',')[1], 'base64'));
+}
+
+const { server, url } = await serve(site);
+const { browser, close } = await launch();
+try {
+  const files = fs.readdirSync(sessions).filter((f) => f.startsWith(`${program}-`) && f.endsWith('.session')).sort();
+  if (files.length === 0) fail(`no sessions for ${program} in ${sessions}`);
+  for (const file of files) {
+    const name = file.replace(/\.session$/, '');
+    const steps = readSession(path.join(sessions, file));
+    const viewport = steps.find((s) => s.verb === 'viewport')?.rest.map(Number) || [1280, 960];
+
+    // The reference: the same session on the headless backend.
+    const reference = path.join(work, `${name}-headless`);
+    let ends = false;
+    try {
+      execFileSync(sessionshot, [path.join(sessions, file), reference], { cwd: site, stdio: ['ignore', 'inherit', 'pipe'] });
+    } catch (e) {
+      if (e.status !== 3) throw e;
+      ends = true;
+    }
+
+    const { page, errors } = await openPage(browser, ...viewport);
+    await page.goto(`${url}${program}.html`);
+    try {
+      await page.waitForFunction(() => Module.funcplotFrames >= 1, { timeout: 5000 });
+    } catch {
+      fail(`${name}: no first frame`);
+      await page.close();
+      continue;
+    }
+    const box = await canvasBox(page);
+    if (box.width / box.height !== 4 / 3 || box.width % 640 !== 0) fail(`${name}: canvas shown at ${box.width}x${box.height}`);
+    await run(page, steps);
+
+    if (ends) {
+      const text = await endedText(page, 3000);
+      if (!text || !text.includes(`${program} has ended`)) fail(`${name}: the page does not say that ${program} ended (${text})`);
+    } else {
+      const expected = fs.readFileSync(`${reference}.rgba`);
+      let differing = -1, first = '';
+      const deadline = Date.now() + matchTimeoutMs;
+      do {
+        const got = await canvasPixels(page);
+        differing = 0;
+        if (got.length !== expected.length) {
+          differing = Math.abs(got.length - expected.length);
+          first = `canvas of ${got.length / 4} pixels, reference ${expected.length / 4}`;
+        } else {
+          for (let i = 0; i < got.length; i += 4) {
+            if (got[i] !== expected[i] || got[i + 1] !== expected[i + 1] || got[i + 2] !== expected[i + 2] || got[i + 3] !== expected[i + 3]) {
+              if (!differing) first = `first at (${(i / 4) % box.pixelsWide}, ${Math.floor(i / 4 / box.pixelsWide)})`;
+              differing++;
+            }
+          }
+        }
+        if (differing) await sleep(100);
+      } while (differing && Date.now() < deadline);
+      if (differing) {
+        await savePng(page, path.join(work, `${name}-page.png`));
+        fail(`${name}: ${differing} pixels differ from the headless rendering, ${first} (${name}-page.png, ${name}-headless.png in ${work})`);
+      }
+      // Esc ends the program from the event loop.
+      await page.keyboard.press('Escape');
+      const text = await endedText(page, 3000);
+      if (!text || !text.includes(`${program} has ended`)) fail(`${name}: after Esc the page does not say that ${program} ended (${text})`);
+    }
+    // Start again: the program from its start, its first frame.
+    if (await page.$eval('#ended', (e) => !e.hidden)) {
+      await Promise.all([page.waitForNavigation(), page.click('#restart')]);
+      try {
+        await page.waitForFunction(() => Module.funcplotFrames >= 1 && document.getElementById('ended').hidden, { timeout: 5000 });
+      } catch {
+        fail(`${name}: Start again shows no first frame`);
+      }
+    }
+    if (errors.length) fail(`${name}: console errors: ${errors.join(' | ')}`);
+    console.log(`${name}: ${failures ? 'checked' : 'ok'}`);
+    await page.close();
+  }
+} finally {
+  await close();
+  server.close();
+}
+console.log(failures ? `${program} page: ${failures} failures` : `${program} page: ok`);
+process.exit(failures ? 1 : 0);
