@@ -10,7 +10,8 @@
 #include "window.h"
 #endif
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     setProgramName(PROGRAM_NAME);
     std::signal(SIGPIPE, SIG_IGN);   // a message nobody reads is lost, not fatal
 #ifdef __EMSCRIPTEN__

@@ -9,7 +9,8 @@
 #include "window.h"
 #endif
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     setProgramName("pictureplot");
     std::signal(SIGPIPE, SIG_IGN);   // a message nobody reads is lost, not fatal
 #ifdef __EMSCRIPTEN__

@@ -27,12 +27,14 @@
 
 namespace {
 
-int fail(const char* path, const char* reason) {
+int fail(const char* path, const char* reason)
+{
     fprintf(stderr, "picturetool: %s: %s\n", path, reason);
     return 1;
 }
 
-int usage() {
+int usage()
+{
     fprintf(stderr,
             "usage: picturetool encode IN.png OUT.dat\n"
             "       picturetool decode IN.dat OUT.png\n");
@@ -40,7 +42,8 @@ int usage() {
 }
 
 // The palette index closest in RGB; ties go to the lower index.
-uint8_t nearestColour(uint32_t rgb) {
+uint8_t nearestColour(uint32_t rgb)
+{
     int best = 0;
     long bestDistance = -1;
     for (int c = 0; c < 16; ++c) {
@@ -65,7 +68,8 @@ uint8_t nearestColour(uint32_t rgb) {
 char temporaryName[4096];
 volatile std::sig_atomic_t temporaryNamed = 0;
 
-void onFatalSignal(int signal) {
+void onFatalSignal(int signal)
+{
     if (temporaryNamed) unlink(temporaryName);
     std::signal(signal, SIG_DFL);
     raise(signal);
@@ -74,7 +78,8 @@ void onFatalSignal(int signal) {
 // SIGINT, SIGTERM and SIGHUP held back while a temporary name comes or goes.
 struct HeldSignals {
     sigset_t old;
-    HeldSignals() {
+    HeldSignals()
+    {
         sigset_t set;
         sigemptyset(&set);
         sigaddset(&set, SIGINT);
@@ -85,7 +90,8 @@ struct HeldSignals {
     ~HeldSignals() { sigprocmask(SIG_SETMASK, &old, nullptr); }
 };
 
-void nameTemporary(const std::string& name) {
+void nameTemporary(const std::string& name)
+{
     snprintf(temporaryName, sizeof temporaryName, "%s", name.c_str());
     temporaryNamed = 1;
 }
@@ -98,13 +104,15 @@ struct Output {
     std::string temporary;   // the dot name, when the file has one
 };
 
-std::string folderOf(const std::string& path) {
+std::string folderOf(const std::string& path)
+{
     size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-const char* notRegular(mode_t mode) {
+const char* notRegular(mode_t mode)
+{
     if (S_ISDIR(mode)) return "a folder, not a regular file; left as it is";
     if (S_ISFIFO(mode)) return "a FIFO, not a regular file; left as it is";
     if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a regular file; left as it is";
@@ -114,7 +122,8 @@ const char* notRegular(mode_t mode) {
 
 // Follows symbolic links from `out` to the file to write, which must be a
 // regular file or not exist yet.
-bool resolveOutput(const char* out, Output& output, std::string& why) {
+bool resolveOutput(const char* out, Output& output, std::string& why)
+{
     std::string path = out;
     for (int links = 0;; ++links) {
         struct stat st;
@@ -156,7 +165,8 @@ bool resolveOutput(const char* out, Output& output, std::string& why) {
 
 // The temporary file in the output's folder: unnamed if the file system
 // and /proc allow linking it in later, else ".NAME.XXXXXX".
-bool openOutput(Output& output, std::string& why) {
+bool openOutput(Output& output, std::string& why)
+{
     if (access("/proc/self/fd", X_OK) == 0) {
         output.fd = open(output.folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         if (output.fd >= 0) return true;
@@ -176,7 +186,8 @@ bool openOutput(Output& output, std::string& why) {
     return true;
 }
 
-void abandonOutput(Output& output) {
+void abandonOutput(Output& output)
+{
     if (output.fd >= 0) close(output.fd);
     output.fd = -1;
     if (!output.temporary.empty()) {
@@ -187,7 +198,8 @@ void abandonOutput(Output& output) {
     }
 }
 
-bool writeAll(int fd, const std::vector<unsigned char>& bytes) {
+bool writeAll(int fd, const std::vector<unsigned char>& bytes)
+{
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -203,7 +215,8 @@ bool writeAll(int fd, const std::vector<unsigned char>& bytes) {
 
 // Gives the written file its name: an unnamed file is linked in directly
 // when the name is free, else through a dot name renamed over the old file.
-bool nameOutput(Output& output) {
+bool nameOutput(Output& output)
+{
     if (output.temporary.empty()) {
         char self[64];
         snprintf(self, sizeof self, "/proc/self/fd/%d", output.fd);
@@ -211,8 +224,8 @@ bool nameOutput(Output& output) {
         if (errno != EEXIST) return false;
         HeldSignals held;
         for (int attempt = 0;; ++attempt) {
-            std::string name = output.folder + "/." + output.name + "." + std::to_string(getpid()) + "." +
-                               std::to_string(attempt);
+            std::string name =
+                output.folder + "/." + output.name + "." + std::to_string(getpid()) + "." + std::to_string(attempt);
             if (linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
                 output.temporary = name;
                 nameTemporary(name);
@@ -230,7 +243,8 @@ bool nameOutput(Output& output) {
 
 // Writes `bytes` as the output: data and name synced, so a crash leaves
 // the old file or the new one.
-int writeOutput(Output& output, const std::vector<unsigned char>& bytes, const char* out) {
+int writeOutput(Output& output, const std::vector<unsigned char>& bytes, const char* out)
+{
     std::string why;
     if (!openOutput(output, why)) return fail(out, why.c_str());
     if (!writeAll(output.fd, bytes) || fsync(output.fd) != 0 || !nameOutput(output)) {
@@ -248,7 +262,8 @@ int writeOutput(Output& output, const std::vector<unsigned char>& bytes, const c
     return 0;
 }
 
-int encode(const char* in, const char* out) {
+int encode(const char* in, const char* out)
+{
     Output output;
     std::string why;
     if (!resolveOutput(out, output, why)) return fail(out, why.c_str());
@@ -269,7 +284,8 @@ int encode(const char* in, const char* out) {
     return writeOutput(output, bytes, out);
 }
 
-int decode(const char* in, const char* out) {
+int decode(const char* in, const char* out)
+{
     Output output;
     std::string why;
     if (!resolveOutput(out, output, why)) return fail(out, why.c_str());
@@ -287,9 +303,10 @@ int decode(const char* in, const char* out) {
     return writeOutput(output, png, out);
 }
 
-}  // namespace
+}   // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     setProgramName("picturetool");
     std::signal(SIGPIPE, SIG_IGN);   // a message nobody reads is lost, not fatal
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, onFatalSignal);

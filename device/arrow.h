@@ -11,9 +11,8 @@
 
 // Hot spot at the top left: 'X' black outline, '.' white.
 constexpr const char* pointerArrow[] = {
-    "X",          "XX",         "X.X",        "X..X",       "X...X",      "X....X",
-    "X.....X",    "X......X",   "X.......X",  "X........X", "X.....XXXXX", "X..X..X",
-    "X.X X..X",   "XX  X..X",   "X    X..X",  "     X..X",  "      XX",
+    "X",          "XX",          "X.X",     "X..X",     "X...X",    "X....X",    "X.....X",   "X......X", "X.......X",
+    "X........X", "X.....XXXXX", "X..X..X", "X.X X..X", "XX  X..X", "X    X..X", "     X..X", "      XX",
 };
 
 // Paints the arrow at (x, y) into pixels, clipped to the picture.

@@ -21,7 +21,7 @@ namespace {
 // else the page wakes seldom.
 constexpr int idleWaitMs = 100;
 constexpr int activeWaitMs = 16;
-constexpr int busyYieldMs = 8;      // passes that run without waiting still let the page in this often
+constexpr int busyYieldMs = 8;   // passes that run without waiting still let the page in this often
 // A poll pass has up to four input points: while show requests that leave
 // the pointer hidden keep coming within that many, the program is undoing
 // cross-hair hides one a pass, and its points do not wait (as the window's).
@@ -45,18 +45,19 @@ EM_JS(void, putFrame, (const uint32_t* rgba, int width, int height), {
 // The canvas's place on the page: left, top, width, height in CSS pixels.
 EM_JS(void, canvasRect, (double* out), {
     const r = document.getElementById('screen').getBoundingClientRect();
-    HEAPF64.set([r.left, r.top, r.width, r.height], out >> 3);
+    HEAPF64.set([ r.left, r.top, r.width, r.height ], out >> 3);
 });
 
 EM_JS(void, toggleFullScreen, (), {
     if (document.fullscreenElement) document.exitFullscreen();
-    else document.documentElement.requestFullscreen().catch(() => {});
+    else document.documentElement.requestFullscreen().catch(() = > {});
 });
 
 // Waits up to ms, or until wakeWaiter() is called by an input event.
 EM_ASYNC_JS(void, waitForInput, (int ms), {
-    await new Promise((resolve) => {
-        const done = () => {
+    await new Promise((resolve) = > {
+        const done = () = >
+        {
             clearTimeout(timer);
             Module.funcplotWake = null;
             resolve();
@@ -77,19 +78,19 @@ EM_JS(void, screenClosed, (), {
 });
 
 uint32_t rgba[screenMaxWidth * screenMaxHeight];
-uint32_t paletteRgba[16];           // the palette as RGBA bytes in a little-endian word
+uint32_t paletteRgba[16];   // the palette as RGBA bytes in a little-endian word
 
 struct Browser final : Backend {
     bool opened = false, listening = false;
     int width = 0, height = 0;
-    long frameRequest = 0;            // pending animation frame, 0: none
+    long frameRequest = 0;   // pending animation frame, 0: none
     bool drawnPointerShown = false;
     int drawnPointerX = -1, drawnPointerY = -1;
     bool modeChanged = false;
-    int buttons = 0;                  // pressed on the canvas and not released since
-    long seenHiddenShows = 0;         // pointer.hiddenShows at the previous input point
+    int buttons = 0;            // pressed on the canvas and not released since
+    long seenHiddenShows = 0;   // pointer.hiddenShows at the previous input point
     int pointsSinceShow = showBurstPoints;
-    bool inputArrived = false;        // an event came since the previous input point
+    bool inputArrived = false;   // an event came since the previous input point
     double lastYield = 0;
 
     // The canvas takes the mode's size; the page's events are listened to.
@@ -169,8 +170,8 @@ struct Browser final : Backend {
         const int bit = e->button >= 0 && e->button < 3 ? bitOf[e->button] : 0;
         if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) b.buttons |= bit;
         else if (type == EMSCRIPTEN_EVENT_MOUSEUP) b.buttons &= ~bit;
-        else b.buttons &= e->buttons;  // released where we did not see it (DOM bits are ours)
-        double r[4];   // whole CSS pixels: the page places the canvas so
+        else b.buttons &= e->buttons;   // released where we did not see it (DOM bits are ours)
+        double r[4];                    // whole CSS pixels: the page places the canvas so
         canvasRect(r);
         if (b.width)
             setPointerPosition(displayToScreen(e->clientX, int(std::lround(r[0])), int(std::lround(r[2])), b.width),
@@ -272,6 +273,6 @@ Browser& theBrowser()
     return b;
 }
 
-} // namespace
+}   // namespace
 
 void useBrowserBackend() { setBackend(&theBrowser()); }

@@ -38,37 +38,44 @@ void setProgramName(const char* name);
 const char* programName();
 
 // ---- graphics ----
-void setVideoMode(int mode);          // 18, 16 or -1
-int videoWidth();                     // pixel width of the mode (0 in text mode)
-int videoHeight();                    // pixel height of the mode
-void setColour(int colour);           // outside 0..15 selects 15
+void setVideoMode(int mode);   // 18, 16 or -1
+int videoWidth();              // pixel width of the mode (0 in text mode)
+int videoHeight();             // pixel height of the mode
+void setColour(int colour);    // outside 0..15 selects 15
 void moveTo(int x, int y);
-void lineTo(int x, int y);            // both ends drawn; moves the position
+void lineTo(int x, int y);   // both ends drawn; moves the position
 void rectangleOutline(int x1, int y1, int x2, int y2);
-void floodFill(int x, int y, int boundary);  // nothing if the seed has the boundary colour
+void floodFill(int x, int y, int boundary);   // nothing if the seed has the boundary colour
 void setPixel(int x, int y);
 void setPixelRow(int x, int y, int count);   // as count setPixel calls from (x, y) rightwards
 void setViewOrigin(int screenX, int screenY);
-struct ViewPoint { int x, y; };
+struct ViewPoint {
+    int x, y;
+};
 ViewPoint screenToView(int screenX, int screenY);
 // A rectangle of pixels by its corners, which belong to it: columns left to
 // right and rows top to bottom, both ends included (what rectangleOutline
 // draws around).  The editions' buttons and regions act strictly inside it.
-struct Box { int left, top, right, bottom; };
+struct Box {
+    int left, top, right, bottom;
+};
 constexpr int boxWidth(const Box& b) { return b.right - b.left + 1; }
 constexpr int boxHeight(const Box& b) { return b.bottom - b.top + 1; }
 constexpr bool inBox(const Box& b, int x, int y) { return b.left <= x && x <= b.right && b.top <= y && y <= b.bottom; }
-constexpr bool strictlyInBox(const Box& b, int x, int y) { return b.left < x && x < b.right && b.top < y && y < b.bottom; }
-long imageSize(int x1, int y1, int x2, int y2);   // ceil(w/8)*4*h + 4, corners included
-void getImage(int x1, int y1, int x2, int y2, void* buffer);  // nothing stored if a corner is off screen
+constexpr bool strictlyInBox(const Box& b, int x, int y)
+{
+    return b.left < x && x < b.right && b.top < y && y < b.bottom;
+}
+long imageSize(int x1, int y1, int x2, int y2);                // ceil(w/8)*4*h + 4, corners included
+void getImage(int x1, int y1, int x2, int y2, void* buffer);   // nothing stored if a corner is off screen
 enum PutAction { putOverwrite = 3, putXor = 4 };
 void putImage(int x, int y, const void* buffer, int action);   // nothing unless the whole image fits
-void clearScreen();                   // page 0 all colour 0, text position (1, 1)
-void showPage(int page);              // a page the mode lacks: nothing
+void clearScreen();                                            // page 0 all colour 0, text position (1, 1)
+void showPage(int page);                                       // a page the mode lacks: nothing
 
 // ---- text ----
 void setTextPosition(int row, int column);
-void outText(const char* text);       // in the text colour, 15
+void outText(const char* text);   // in the text colour, 15
 void consolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Console output in the console's own colour; "\r" and "\n" move the text
 // position as on a terminal.  Outside graphics mode it goes to stdout.
@@ -80,17 +87,17 @@ bool graphicsActive();
 
 // ---- keyboard ----
 bool keyWaiting();
-int readKey();                        // waits; 0..255
+int readKey();   // waits; 0..255
 
 // ---- mouse and pause ----
 extern int16_t mouseX, mouseY, mouseButtons;
-int resetMouse();                     // -1: a mouse is present
+int resetMouse();   // -1: a mouse is present
 void showPointer();
 void hidePointer();
 void readMouseState();
 void movePointer(int x, int y);
 void setMouseRanges(int minX, int minY, int maxX, int maxY);
-void shortPause();                    // 262,144 microseconds, screen presented first
+void shortPause();   // 262,144 microseconds, screen presented first
 // A held button at a human pace: true when readMouseState has seen a press
 // that no call has taken yet, and then, while a button stays held, once
 // intervalMs have passed since the last true.  Call once per poll pass.

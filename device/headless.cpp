@@ -13,10 +13,10 @@ constexpr int mousePollLimit = 100000;
 
 struct Headless final : Backend {
     Script script;
-    size_t next = 0;          // step to take
-    int idleLeft = 0;         // points still to let pass of the current idle step
+    size_t next = 0;    // step to take
+    int idleLeft = 0;   // points still to let pass of the current idle step
     int pollsAfterEnd = 0;
-    long long clock = 0;      // ms: one per input point, a pause its length
+    long long clock = 0;   // ms: one per input point, a pause its length
     HeadlessRun counts{};
 
     void start(const Script& s)
@@ -101,7 +101,7 @@ Headless& headless()
     return instance;
 }
 
-} // namespace
+}   // namespace
 
 Backend& headlessBackend() { return headless(); }
 

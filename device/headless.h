@@ -22,35 +22,35 @@
 
 struct ScriptStep {
     enum Kind { Key, Mouse, Idle } kind;
-    int code = 0;             // Key: the code queued (keyExtended for an extended key)
-    bool extended = false;    // Key: scanCode is queued right after code, in the same step
+    int code = 0;            // Key: the code queued (keyExtended for an extended key)
+    bool extended = false;   // Key: scanCode is queued right after code, in the same step
     int scanCode = 0;
-    int x = 0, y = 0;         // Mouse: the pointer's position
-    int buttons = 0;          // Mouse: the button bits
-    int points = 0;           // Idle: how many input points pass with nothing new
+    int x = 0, y = 0;   // Mouse: the pointer's position
+    int buttons = 0;    // Mouse: the button bits
+    int points = 0;     // Idle: how many input points pass with nothing new
 };
 
 struct Script {
     std::vector<ScriptStep> steps;
-    Script& key(int code);                    // one code
-    Script& extended(int scanCode);           // 0 then the scan code, one step
-    Script& type(const char* text);           // each character a key step
+    Script& key(int code);            // one code
+    Script& extended(int scanCode);   // 0 then the scan code, one step
+    Script& type(const char* text);   // each character a key step
     Script& mouse(int x, int y, int buttons = 0);
     Script& idle(int count);
 };
 
 struct HeadlessRun {
-    bool endedByScript;       // true: the script ran out; false: the program returned
-    int status;               // the program's return value when it returned
-    int pauses;               // shortPause calls
-    int presents;             // frames that would have been presented
+    bool endedByScript;   // true: the script ran out; false: the program returned
+    int status;           // the program's return value when it returned
+    int pauses;           // shortPause calls
+    int presents;         // frames that would have been presented
 };
 
 // Runs entry(argc, argv) on the headless backend with the script, from the
 // device state of program start (resetDeviceState).  argv null: just the
 // program name.  The headless backend stays installed afterwards.
-HeadlessRun runHeadless(int (*entry)(int, char**), const Script& script,
-                        int argc = 1, const char* const* argv = nullptr);
+HeadlessRun runHeadless(int (*entry)(int, char**), const Script& script, int argc = 1,
+                        const char* const* argv = nullptr);
 
 // Installs the headless backend with a script for code that is driven
 // directly rather than through a program entry (unit tests).  Clears the

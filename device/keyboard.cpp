@@ -37,7 +37,7 @@ void dropOldestKey()
     }
 }
 
-} // namespace
+}   // namespace
 
 void resetKeyQueue() { head = count = 0; }
 

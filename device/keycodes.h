@@ -10,18 +10,18 @@
 #pragma once
 
 enum KeyCode : int {
-    keyExtended = 0,          // a scan code follows
+    keyExtended = 0,   // a scan code follows
     keyBackspace = 8,
     keyTab = 9,
     keyEnter = 13,
     keyEscape = 27,
-    keyPlus = '+',            // 43
-    keyMinus = '-',           // 45
+    keyPlus = '+',    // 43
+    keyMinus = '-',   // 45
 };
 
 enum ScanCode : int {
     scanShiftTab = 15,
-    scanF1 = 59,              // F1..F10: 59..68
+    scanF1 = 59,   // F1..F10: 59..68
     scanHome = 71,
     scanUp = 72,
     scanPageUp = 73,

@@ -10,30 +10,50 @@ namespace {
 using K = KeyKind;
 
 constexpr HostKey hostKeys[] = {
-    {40, "Enter", K::enter, keyEnter},          {88, "NumpadEnter", K::enter, keyEnter},
-    {41, "Escape", K::code, keyEscape},         {42, "Backspace", K::code, keyBackspace},
-    {43, "Tab", K::tab, keyTab},                {70, "PrintScreen", K::printScreen, 0},
-    {82, "ArrowUp", K::extended, scanUp},       {81, "ArrowDown", K::extended, scanDown},
-    {80, "ArrowLeft", K::extended, scanLeft},   {79, "ArrowRight", K::extended, scanRight},
-    {74, "Home", K::extended, scanHome},        {77, "End", K::extended, scanEnd},
-    {75, "PageUp", K::extended, scanPageUp},    {78, "PageDown", K::extended, scanPageDown},
-    {73, "Insert", K::extended, scanInsert},    {76, "Delete", K::extended, scanDelete},
-    {58, "F1", K::extended, scanF1 + 0},        {59, "F2", K::extended, scanF1 + 1},
-    {60, "F3", K::extended, scanF1 + 2},        {61, "F4", K::extended, scanF1 + 3},
-    {62, "F5", K::extended, scanF1 + 4},        {63, "F6", K::extended, scanF1 + 5},
-    {64, "F7", K::extended, scanF1 + 6},        {65, "F8", K::extended, scanF1 + 7},
-    {66, "F9", K::extended, scanF1 + 8},        {67, "F10", K::extended, scanF1 + 9},
-    {68, "F11", K::extended, scanF11},          {69, "F12", K::extended, scanF12},
-    {87, "NumpadAdd", K::code, keyPlus},        {86, "NumpadSubtract", K::code, keyMinus},
+    {40, "Enter", K::enter, keyEnter},
+    {88, "NumpadEnter", K::enter, keyEnter},
+    {41, "Escape", K::code, keyEscape},
+    {42, "Backspace", K::code, keyBackspace},
+    {43, "Tab", K::tab, keyTab},
+    {70, "PrintScreen", K::printScreen, 0},
+    {82, "ArrowUp", K::extended, scanUp},
+    {81, "ArrowDown", K::extended, scanDown},
+    {80, "ArrowLeft", K::extended, scanLeft},
+    {79, "ArrowRight", K::extended, scanRight},
+    {74, "Home", K::extended, scanHome},
+    {77, "End", K::extended, scanEnd},
+    {75, "PageUp", K::extended, scanPageUp},
+    {78, "PageDown", K::extended, scanPageDown},
+    {73, "Insert", K::extended, scanInsert},
+    {76, "Delete", K::extended, scanDelete},
+    {58, "F1", K::extended, scanF1 + 0},
+    {59, "F2", K::extended, scanF1 + 1},
+    {60, "F3", K::extended, scanF1 + 2},
+    {61, "F4", K::extended, scanF1 + 3},
+    {62, "F5", K::extended, scanF1 + 4},
+    {63, "F6", K::extended, scanF1 + 5},
+    {64, "F7", K::extended, scanF1 + 6},
+    {65, "F8", K::extended, scanF1 + 7},
+    {66, "F9", K::extended, scanF1 + 8},
+    {67, "F10", K::extended, scanF1 + 9},
+    {68, "F11", K::extended, scanF11},
+    {69, "F12", K::extended, scanF12},
+    {87, "NumpadAdd", K::code, keyPlus},
+    {86, "NumpadSubtract", K::code, keyMinus},
     // The keypad's second meaning, as on a PC with Num Lock off.
-    {96, "Numpad8", K::keypad, scanUp},         {90, "Numpad2", K::keypad, scanDown},
-    {92, "Numpad4", K::keypad, scanLeft},       {94, "Numpad6", K::keypad, scanRight},
-    {95, "Numpad7", K::keypad, scanHome},       {89, "Numpad1", K::keypad, scanEnd},
-    {97, "Numpad9", K::keypad, scanPageUp},     {91, "Numpad3", K::keypad, scanPageDown},
-    {98, "Numpad0", K::keypad, scanInsert},     {99, "NumpadDecimal", K::keypad, scanDelete},
+    {96, "Numpad8", K::keypad, scanUp},
+    {90, "Numpad2", K::keypad, scanDown},
+    {92, "Numpad4", K::keypad, scanLeft},
+    {94, "Numpad6", K::keypad, scanRight},
+    {95, "Numpad7", K::keypad, scanHome},
+    {89, "Numpad1", K::keypad, scanEnd},
+    {97, "Numpad9", K::keypad, scanPageUp},
+    {91, "Numpad3", K::keypad, scanPageDown},
+    {98, "Numpad0", K::keypad, scanInsert},
+    {99, "NumpadDecimal", K::keypad, scanDelete},
 };
 
-} // namespace
+}   // namespace
 
 const HostKey* hostKeyByUsage(int usage)
 {
@@ -103,7 +123,7 @@ bool oneCharacter(const char* text)
     return length > 0 && text[length] == 0;
 }
 
-} // namespace
+}   // namespace
 
 KeyTranslation translateBrowserKey(const char* code, const char* key, int mods)
 {

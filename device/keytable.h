@@ -20,17 +20,17 @@
 enum class KeyKind : uint8_t { code, extended, keypad, enter, tab, printScreen };
 
 struct HostKey {
-    int usage;                // USB HID usage, = SDL_Scancode
-    const char* name;         // KeyboardEvent.code
+    int usage;          // USB HID usage, = SDL_Scancode
+    const char* name;   // KeyboardEvent.code
     KeyKind kind;
-    int value;                // code, or scan code of an extended key
+    int value;   // code, or scan code of an extended key
 };
 
 enum KeyModifier { keyShift = 1, keyCtrl = 2, keyAlt = 4, keyNumLock = 8 };
 
 struct KeyTranslation {
     enum Action { none, keys, toggleFullScreen, saveScreen } action;
-    int count;                // keys: 1 or 2 codes
+    int count;   // keys: 1 or 2 codes
     int codes[2];
 };
 

@@ -11,10 +11,10 @@ PointerState pointer = {320, 240, 0, 0, 0, 639, 479, -1, 0};
 
 namespace {
 
-bool pressPending;            // a press seen by readMouseState, not yet taken by heldButtonRepeat
-long long lastRepeat;         // clock of the last held repeat
+bool pressPending;      // a press seen by readMouseState, not yet taken by heldButtonRepeat
+long long lastRepeat;   // clock of the last held repeat
 
-} // namespace
+}   // namespace
 
 void resetPointerState()
 {
@@ -35,7 +35,7 @@ void visibilityChanged()
 
 int16_t toInt16(int v) { return int16_t(std::clamp(v, -32768, 32767)); }
 
-} // namespace
+}   // namespace
 
 // Like the driver's reset: pointer hidden in the middle, ranges the whole
 // screen of the mode.

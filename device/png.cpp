@@ -34,7 +34,7 @@ std::vector<uint8_t> rgbBytes(int width, int height, const std::vector<uint32_t>
     return rgb;
 }
 
-} // namespace
+}   // namespace
 
 bool encodePng(int width, int height, const std::vector<uint32_t>& pixels, std::vector<uint8_t>& out)
 {
@@ -71,12 +71,13 @@ namespace {
 
 bool refuse(png_image& image, const char* why, char* reason, int reasonSize)
 {
-    if (reason && reasonSize > 0) std::snprintf(reason, size_t(reasonSize), "%s", image.message[0] ? image.message : why);
+    if (reason && reasonSize > 0)
+        std::snprintf(reason, size_t(reasonSize), "%s", image.message[0] ? image.message : why);
     png_image_free(&image);
     return false;
 }
 
-} // namespace
+}   // namespace
 
 bool readPng(const char* path, int& width, int& height, std::vector<uint32_t>& pixels, char* reason, int reasonSize)
 {
@@ -86,8 +87,8 @@ bool readPng(const char* path, int& width, int& height, std::vector<uint32_t>& p
     if (!png_image_begin_read_from_file(&image, path)) return refuse(image, "not a PNG file", reason, reasonSize);
     if (image.width > png_uint_32(pngMaxSide) || image.height > png_uint_32(pngMaxSide)) {
         char why[96];
-        std::snprintf(why, sizeof why, "the picture is %ux%u, larger than %dx%d", image.width, image.height,
-                      pngMaxSide, pngMaxSide);
+        std::snprintf(why, sizeof why, "the picture is %ux%u, larger than %dx%d", image.width, image.height, pngMaxSide,
+                      pngMaxSide);
         image.message[0] = '\0';
         return refuse(image, why, reason, reasonSize);
     }

@@ -27,7 +27,9 @@ using i128 = __int128;
 
 const char* currentName = "funcplot";
 
-struct ModeInfo { int mode, width, height, pages, cellHeight, rows; };
+struct ModeInfo {
+    int mode, width, height, pages, cellHeight, rows;
+};
 constexpr ModeInfo modes[] = {
     {18, 640, 480, 1, 16, 30},
     {16, 640, 350, 2, 14, 25},
@@ -38,7 +40,10 @@ i64 toScreenY(int y) { return i64(y) + screen.originY; }
 
 bool onScreen(i64 x, i64 y) { return x >= 0 && y >= 0 && x < screen.width && y < screen.height; }
 
-void touched() { if (screen.shownPage == 0) screen.changed = true; }
+void touched()
+{
+    if (screen.shownPage == 0) screen.changed = true;
+}
 
 void plot(i64 x, i64 y)
 {
@@ -65,10 +70,14 @@ void drawLine(i64 x0, i64 y0, i64 x1, i64 y1)
         if (dMajor != 0) {
             // minor0 + round((m - major0) * dMinor / dMajor), halves rounded up
             i128 num = i128(m - major0) * dMinor, den = dMajor;
-            if (den < 0) { num = -num; den = -den; }
+            if (den < 0) {
+                num = -num;
+                den = -den;
+            }
             minor += i64(floorDiv(2 * num + den, 2 * den));
         }
-        if (xMajor) plot(m, minor); else plot(minor, m);
+        if (xMajor) plot(m, minor);
+        else plot(minor, m);
     }
     touched();
 }
@@ -120,7 +129,7 @@ uint8_t gatherPlane(uint64_t pixels, int plane)
     return uint8_t((bits * 0x8040201008040201ull) >> 56);
 }
 
-} // namespace
+}   // namespace
 
 void setProgramName(const char* name) { currentName = name && *name ? name : "funcplot"; }
 const char* programName() { return currentName; }

@@ -16,21 +16,21 @@ constexpr int screenMaxWidth = 640;
 constexpr int screenMaxHeight = 480;
 constexpr int screenMaxPages = 2;
 constexpr int textColumns = 80;
-constexpr int textColour = 15;      // outText
-constexpr int consoleColour = 7;    // console output: light grey, the DOS console's default
+constexpr int textColour = 15;     // outText
+constexpr int consoleColour = 7;   // console output: light grey, the DOS console's default
 
 struct Screen {
-    int mode;                 // 18, 16, or 0 when no graphics mode is set
-    int width, height;        // pixels of the mode
-    int pages;                // 1 or 2
-    int cellHeight;           // 16 or 14
-    int textRows;             // 30 or 25
+    int mode;            // 18, 16, or 0 when no graphics mode is set
+    int width, height;   // pixels of the mode
+    int pages;           // 1 or 2
+    int cellHeight;      // 16 or 14
+    int textRows;        // 30 or 25
     int shownPage;
-    int colour;               // current drawing colour 0..15
-    int penX, penY;           // current position, view coordinates
-    int originX, originY;     // view origin, screen coordinates
-    int textRow, textColumn;  // next text position, from 1 (column 81: wraps at the next character)
-    bool changed;             // something visible changed since the last present
+    int colour;                // current drawing colour 0..15
+    int penX, penY;            // current position, view coordinates
+    int originX, originY;      // view origin, screen coordinates
+    int textRow, textColumn;   // next text position, from 1 (column 81: wraps at the next character)
+    bool changed;              // something visible changed since the last present
     uint8_t pixels[screenMaxPages][screenMaxWidth * screenMaxHeight];
 };
 extern Screen screen;
@@ -39,11 +39,11 @@ extern Screen screen;
 uint8_t screenPixel(int page, int x, int y);
 
 struct PointerState {
-    int x, y;                 // host pointer, screen pixels, inside the ranges
+    int x, y;   // host pointer, screen pixels, inside the ranges
     int buttons;
     int minX, minY, maxX, maxY;
-    int counter;              // visibility counter: shown exactly while 0
-    long hiddenShows;         // show requests that left the pointer hidden, so far
+    int counter;        // visibility counter: shown exactly while 0
+    long hiddenShows;   // show requests that left the pointer hidden, so far
 };
 extern PointerState pointer;
 
@@ -54,13 +54,13 @@ bool pointerShown();
 extern const uint32_t paletteRgb[16];
 
 // Input entering the model from a backend.
-void pushKey(int code);       // one code; an extended key is pushed as 0 then scan code
+void pushKey(int code);   // one code; an extended key is pushed as 0 then scan code
 // One key of one or two codes; a full queue first drops its oldest whole
 // keys (never half of an extended key), so the newest keys are kept.
 bool pushKeys(const int* codes, int count);
 bool keyQueued();
 int popKey();
-void setPointerPosition(int x, int y);  // clamps to the ranges
+void setPointerPosition(int x, int y);   // clamps to the ranges
 void setPointerButtons(int buttons);
 
 // Test harnesses: the whole device state back to program start (text

@@ -54,10 +54,13 @@ void writeCells(const char* text, int length, int colour)
         switch (c) {
         case '\r': screen.textColumn = 1; break;
         case '\n': newLine(); break;
-        case '\b': if (screen.textColumn > 1) --screen.textColumn; break;
+        case '\b':
+            if (screen.textColumn > 1) --screen.textColumn;
+            break;
         case '\a': break;
         case '\t':
-            do putCell(' ', colour); while ((screen.textColumn - 1) % 8 != 0 && screen.textColumn <= textColumns);
+            do putCell(' ', colour);
+            while ((screen.textColumn - 1) % 8 != 0 && screen.textColumn <= textColumns);
             break;
         default: putCell(c, colour);
         }
@@ -65,7 +68,7 @@ void writeCells(const char* text, int length, int colour)
     if (screen.shownPage == 0) screen.changed = true;
 }
 
-} // namespace
+}   // namespace
 
 void setTextPosition(int row, int column)
 {

@@ -104,8 +104,9 @@ void saveScreenShot(int page)
     if (fd >= 0) close(fd);
     if (temporary[0]) unlink(temporary);
     if (named) std::fprintf(stderr, "%s: screen saved to %s\n", programName(), path);
-    else std::fprintf(stderr, "%s: cannot save the screen in the current folder: %s\n", programName(),
-                      std::strerror(error));
+    else
+        std::fprintf(stderr, "%s: cannot save the screen in the current folder: %s\n", programName(),
+                     std::strerror(error));
 }
 
 struct Window final : Backend {
@@ -115,19 +116,23 @@ struct Window final : Backend {
     int width = 0, height = 0;
     std::vector<uint32_t> argb;
     double periodMs = 1000.0 / 60;
-    double lastSlot = 0;                // ms, the frame slot of the last present
-    bool redrawNeeded = false;         // window exposed or resized
+    double lastSlot = 0;         // ms, the frame slot of the last present
+    bool redrawNeeded = false;   // window exposed or resized
     bool drawnPointerShown = false;
     int drawnPointerX = -1, drawnPointerY = -1;
     int buttons = 0;
-    int suppressText = 0;              // keypad character already delivered by its key event
+    int suppressText = 0;   // keypad character already delivered by its key event
     bool fullScreen = false;
     long presents = 0;
-    long seenHiddenShows = 0;          // pointer.hiddenShows at the last pump
+    long seenHiddenShows = 0;   // pointer.hiddenShows at the last pump
     int pointsSinceShow = showBurstPoints;
-    struct sigaction oldInt{}, oldTerm{};
+    struct sigaction oldInt {
+    }, oldTerm{};
 
-    static double nowMs() { return double(SDL_GetPerformanceCounter()) * 1000.0 / double(SDL_GetPerformanceFrequency()); }
+    static double nowMs()
+    {
+        return double(SDL_GetPerformanceCounter()) * 1000.0 / double(SDL_GetPerformanceFrequency());
+    }
 
     bool open(int w, int h, int, char* reason, int reasonSize) override
     {
@@ -186,7 +191,7 @@ struct Window final : Backend {
             periodMs = 1000.0 / mode.refresh_rate;
         SDL_ShowCursor(SDL_DISABLE);
         SDL_StartTextInput();
-        struct sigaction sa{};
+        struct sigaction sa {};
         sa.sa_handler = onStopSignal;
         sigemptyset(&sa.sa_mask);
         sigaction(SIGINT, &sa, &oldInt);
@@ -440,7 +445,7 @@ Window& theWindow()
     return *w;
 }
 
-} // namespace
+}   // namespace
 
 void useWindowBackend() { setBackend(&theWindow()); }
 long windowPresents() { return theWindow().presents; }

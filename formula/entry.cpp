@@ -19,7 +19,7 @@ namespace {
 // by every readFormulaLine, which scanFormula calls without arguments.
 const EntryLineProfile* entryLine = &panelEntryLine;
 
-constexpr char pictureBlank[] = "                               ";  // 31 spaces
+constexpr char pictureBlank[] = "                               ";   // 31 spaces
 static_assert(sizeof pictureBlank == 32);
 // The panel prompt: "y=", then at least 29 spaces and at least as many as
 // the line before has characters, so no tail of it stays on the screen.
@@ -29,7 +29,7 @@ static_assert(sizeof spaces - 1 >= FORMULA_LIMIT && FORMULA_LIMIT >= 0);
 
 constexpr int blankColumn = 3;
 
-} // namespace
+}   // namespace
 
 void setEntryLine(const EntryLineProfile& profile) { entryLine = &profile; }
 

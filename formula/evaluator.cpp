@@ -52,6 +52,7 @@ namespace {
 
 using namespace mathops;
 
+// clang-format off
 // What the sweep dispatches on: each token code falls in one class.
 #define TOKEN_CLASSES(X) \
     X(End) X(Number) X(Variable) X(Open) X(Close) X(Plus) X(Minus) X(Times) X(Divide) X(Power) X(Function) X(Other)
@@ -61,6 +62,7 @@ enum TokenClass : uint8_t {
 #undef CLASS_ENUM
     classCount
 };
+// clang-format on
 
 constexpr uint8_t endCode = 0;   // never a token: the sentinel after the copy
 
@@ -152,7 +154,8 @@ struct Losses {
 }
 
 // applyFunction, the line of a total loss kept instead of written.
-[[gnu::always_inline]] inline double applyKeepingLoss(uint8_t code, double a, int position, Losses& losses, FaultProbe& bad)
+[[gnu::always_inline]] inline double applyKeepingLoss(uint8_t code, double a, int position, Losses& losses,
+                                                      FaultProbe& bad)
 {
     if (code <= tokenCtg && std::fabs(a) > totalLossBound) {
         const double r = lostFunction(code, position, losses);
@@ -210,8 +213,13 @@ int reductionOf(const uint8_t* codes, int count, int position)
     case waitingBeside: top = *--vt; break;
     case waitingNegation: top = -top; break;
     case waitingUnaryPlus: break;
-    case waitingCosOfChain: case waitingSinOfChain: case waitingTanOfChain: case waitingCtgOfChain:
-    case waitingExpOfChain: case waitingLogOfChain: case waitingSqrOfChain:
+    case waitingCosOfChain:
+    case waitingSinOfChain:
+    case waitingTanOfChain:
+    case waitingCtgOfChain:
+    case waitingExpOfChain:
+    case waitingLogOfChain:
+    case waitingSqrOfChain:
         top = applyKeepingLoss(functionOfChain(entry), top, position[wt - waiting], losses, probe);
         break;
     default:   // a function of an operand, complete now
@@ -234,7 +242,7 @@ struct Reduction {
 {
     // Each token pushes at most one value and one entry, an operand beside
     // another one entry more: the stacks cannot overflow.
-    double values[FORMULA_LIMIT + 1];          // below the top, which is a local
+    double values[FORMULA_LIMIT + 1];   // below the top, which is a local
     uint8_t waiting[2 * FORMULA_LIMIT + 1];
     uint8_t position[2 * FORMULA_LIMIT + 1];   // of a waiting function's name
     Losses losses;
@@ -246,6 +254,9 @@ struct Reduction {
     double top = 0.0;   // the first push stores it, unused
     size_t i = 0;
 
+    // The handlers read as a table of states, one per token class; keep
+    // them laid out by hand.
+    // clang-format off
     // An operand right after an operator or "(" is taken at once, which
     // spares the commonest dispatch.
 #define TAKE_OPERAND                      \
@@ -412,6 +423,7 @@ dispatch:
 #undef AFTER_OPERAND
 #undef FOLD_DOWN_TO
 #undef TAKE_OPERAND
+    // clang-format on
 
     if (losses.count != 0) writeLosses(losses, c, int(i));
     if (any(probe)) mathFault = 1;
@@ -421,7 +433,7 @@ dispatch:
 // The number of slots of a run whose last index is lastIndex.
 int slotCount(int lastIndex) { return lastIndex < 0 ? 0 : lastIndex < FORMULA_LIMIT ? lastIndex + 1 : FORMULA_LIMIT; }
 
-} // namespace
+}   // namespace
 
 // The token list reduced afresh, x for the variable; a line the grammar
 // does not read is a fault.  Returns -f(x).

@@ -31,7 +31,7 @@ void onFloatingPointInfo(int signal, siginfo_t* info, void*)
     onFloatingPointSignal(signal);
 }
 
-} // namespace
+}   // namespace
 
 void onFloatingPointSignal(int) { mathFault = 1; }
 
@@ -50,17 +50,14 @@ void mathErrorHook(MathErrorKind kind, const char* name)
     switch (kind) {
     case mathDomain:
     case mathSingularity:
-    case mathOverflow:
-        mathFault = 1;
-        break;
+    case mathOverflow: mathFault = 1; break;
     case mathTotalLoss: {
         char line[32];
         std::snprintf(line, sizeof line, "%s: TLOSS error\n", name);
         errorConsoleWrite(line);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

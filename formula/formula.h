@@ -23,9 +23,9 @@ struct EntryLineProfile {
     bool blankByTextOutput;   // true: 31 spaces by text output; false: "y=" and max(29, length of
                               // the line before) spaces by console output
 };
-extern const EntryLineProfile panelEntryLine;    // row 29, column 5, "y=" prompt
-extern const EntryLineProfile pictureEntryLine;  // row 2, column 3, blank field
-void setEntryLine(const EntryLineProfile& profile);  // default: panelEntryLine
+extern const EntryLineProfile panelEntryLine;         // row 29, column 5, "y=" prompt
+extern const EntryLineProfile pictureEntryLine;       // row 2, column 3, blank field
+void setEntryLine(const EntryLineProfile& profile);   // default: panelEntryLine
 
 void readFormulaLine();
 void scanFormula();
@@ -46,8 +46,12 @@ void onFloatingPointSignal(int signal);
 // the sample; a total loss of significance writes "name: TLOSS error" to
 // the error console and is no fault; the other kinds are ignored.
 enum MathErrorKind {
-    mathDomain = 1, mathSingularity, mathOverflow, mathUnderflow,
-    mathTotalLoss, mathPartialLoss,
+    mathDomain = 1,
+    mathSingularity,
+    mathOverflow,
+    mathUnderflow,
+    mathTotalLoss,
+    mathPartialLoss,
 };
 void mathErrorHook(MathErrorKind kind, const char* name);
 // Installs onFloatingPointSignal for SIGFPE; false if the system refused.

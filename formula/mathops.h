@@ -126,14 +126,14 @@ inline bool squareFast(double a, double& square)
     constexpr uint64_t low = 0x26F0000000000000ull, high = 0x58F0000000000000ull;   // 2^-400, 2^400
     if ((abits & 0x7FFFFFFFFFFFFFFFull) - low > high - low) return false;
     const double p = a * a;
-    const double c = 134217729.0 * a;              // 2^27 + 1 splits a in halves
+    const double c = 134217729.0 * a;   // 2^27 + 1 splits a in halves
     const double hi = c - (c - a), lo = a - hi;
     const double residual = ((hi * hi - p) + 2.0 * hi * lo) + lo * lo;
     uint64_t bits;
     std::memcpy(&bits, &p, sizeof bits);
     if ((bits & 0x000FFFFFFFFFFFFFull) == 0) return false;
     const uint64_t exponentBits = bits & 0x7FF0000000000000ull;
-    double binade;                                 // 2^E, the power of two below p
+    double binade;   // 2^E, the power of two below p
     std::memcpy(&binade, &exponentBits, sizeof binade);
     if (!(std::fabs(residual) < 0.46 * 0x1p-52 * binade)) return false;
     square = p;
@@ -194,4 +194,4 @@ inline double plus(double a, double b, Fault& bad)
     return r;
 }
 
-} // namespace mathops
+}   // namespace mathops

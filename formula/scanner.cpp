@@ -98,7 +98,7 @@ bool scanLine()
     return true;
 }
 
-} // namespace
+}   // namespace
 
 bool scanFormulaText(const char* text)
 {

@@ -9,17 +9,29 @@
 #endif
 
 enum TokenCode : uint8_t {
-    tokenCos = 1, tokenSin, tokenTan, tokenCtg, tokenExp, tokenLog, tokenSqr,
-    tokenNumber = 32, tokenOpen = 40, tokenClose = 41, tokenTimes = 42,
-    tokenPlus = 43, tokenMinus = 45, tokenDivide = 47, tokenPower = 94,
+    tokenCos = 1,
+    tokenSin,
+    tokenTan,
+    tokenCtg,
+    tokenExp,
+    tokenLog,
+    tokenSqr,
+    tokenNumber = 32,
+    tokenOpen = 40,
+    tokenClose = 41,
+    tokenTimes = 42,
+    tokenPlus = 43,
+    tokenMinus = 45,
+    tokenDivide = 47,
+    tokenPower = 94,
     tokenVariable = 120,
 };
 
 struct TokenList {
     uint8_t codes[FORMULA_LIMIT];
     double values[FORMULA_LIMIT];
-    int16_t lastIndex;        // -1 when empty
-    int16_t pairCount;        // number of "(" tokens
+    int16_t lastIndex;   // -1 when empty
+    int16_t pairCount;   // number of "(" tokens
 };
 extern TokenList tokenList;
 
@@ -28,7 +40,7 @@ struct Run {
     double values[FORMULA_LIMIT];
     int16_t lastIndex;
 };
-extern Run workRun;           // WorkRun
+extern Run workRun;   // WorkRun
 
 extern const char functionNames[8][4];   // "???", "cos", ... "sqr"
 

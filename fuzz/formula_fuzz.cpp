@@ -7,12 +7,14 @@
 
 #include "formula.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
     if (!installFaultTrap()) abort();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     if (size > static_cast<size_t>(formulaLimit)) size = formulaLimit;
     char line[128];
     size_t n = 0;

@@ -8,13 +8,15 @@
 #include "picture.h"
 #include "screen.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
     useHeadless(Script{});
     setVideoMode(16);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     clearScreen();
     PictureReader reader;
     openPictureReader(reader, data, size);

@@ -17,12 +17,13 @@
 namespace {
 
 PanelImages images;
-Screen startScreen;       // page 0 and the drawing state after the panel is drawn
+Screen startScreen;   // page 0 and the drawing state after the panel is drawn
 PointerState startPointer;
 
-}  // namespace
+}   // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
     resetDeviceState();
     useHeadless(Script{});
     preparePanelImages(images);
@@ -33,7 +34,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     if (size > static_cast<size_t>(formulaLimit)) size = formulaLimit;
     memcpy(&screen, &startScreen, offsetof(Screen, pixels));
     memcpy(screen.pixels[0], startScreen.pixels[0], sizeof screen.pixels[0]);

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr size_t maxSteps = 400;
-constexpr int scanCodes[] = {scanUp, scanLeft, scanRight, scanDown, scanF1, scanHome,
+constexpr int scanCodes[] = {scanUp,  scanLeft,   scanRight,    scanDown,   scanF1,    scanHome,
                              scanEnd, scanPageUp, scanPageDown, scanInsert, scanDelete};
 
 // Everything a run can change that the start-up had set.
@@ -29,7 +29,8 @@ struct StartState {
 };
 StartState panelStart, pictureStart;
 
-void capture(StartState& s) {
+void capture(StartState& s)
+{
     memcpy(&s.screen, &screen, sizeof screen);
     s.pointer = pointer;
     s.mouseX = mouseX;
@@ -42,7 +43,8 @@ void capture(StartState& s) {
 }
 
 // Page 1 is never drawn on, so only page 0 comes back.
-void restore(const StartState& s) {
+void restore(const StartState& s)
+{
     memcpy(&screen, &s.screen, offsetof(Screen, pixels));
     memcpy(screen.pixels[0], s.screen.pixels[0], sizeof screen.pixels[0]);
     pointer = s.pointer;
@@ -57,7 +59,8 @@ void restore(const StartState& s) {
 }
 
 // A step from three bytes: a key, an extended key, a mouse move or a pause.
-void addStep(Script& script, uint8_t kind, uint8_t a, uint8_t b) {
+void addStep(Script& script, uint8_t kind, uint8_t a, uint8_t b)
+{
     switch (kind % 5) {
     case 0: script.key(a); break;
     case 1: script.extended(scanCodes[a % (sizeof scanCodes / sizeof *scanCodes)]); break;
@@ -67,9 +70,10 @@ void addStep(Script& script, uint8_t kind, uint8_t a, uint8_t b) {
     }
 }
 
-}  // namespace
+}   // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
     useHeadless(Script{});
     resetDeviceState();
     resetPanelState();
@@ -92,7 +96,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     if (size < 1) return 0;
     bool picture = data[0] & 1;
     // The first bytes up to an Enter are the first formula; the rest are steps.
@@ -110,7 +115,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         if (picture) runPicture();
         else runPanel();
-    } catch (const HeadlessScriptEnd&) {
-    }
+    } catch (const HeadlessScriptEnd&) {}
     return 0;
 }

@@ -20,16 +20,18 @@ constexpr char bannerCp866[] =
 
 // Code page 866 byte to a Unicode code point: ASCII and the Cyrillic letters
 // (all the banner needs); anything else becomes '?'.
-unsigned cp866CodePoint(unsigned char byte) {
+unsigned cp866CodePoint(unsigned char byte)
+{
     if (byte < 0x80) return byte;
-    if (byte < 0xb0) return 0x0410 + (byte - 0x80);   // А..Я, а..п
-    if (byte >= 0xe0 && byte < 0xf0) return 0x0440 + (byte - 0xe0);  // р..я
-    if (byte == 0xf0) return 0x0401;                   // Ё
-    if (byte == 0xf1) return 0x0451;                   // ё
+    if (byte < 0xb0) return 0x0410 + (byte - 0x80);                   // А..Я, а..п
+    if (byte >= 0xe0 && byte < 0xf0) return 0x0440 + (byte - 0xe0);   // р..я
+    if (byte == 0xf0) return 0x0401;                                  // Ё
+    if (byte == 0xf1) return 0x0451;                                  // ё
     return '?';
 }
 
-void appendUtf8(std::string& out, unsigned cp) {
+void appendUtf8(std::string& out, unsigned cp)
+{
     if (cp < 0x80) {
         out += char(cp);
     } else {
@@ -40,7 +42,8 @@ void appendUtf8(std::string& out, unsigned cp) {
 
 // Code page 866 itself, under any of its names; raw CP866 on any other
 // terminal (UTF-8 or ASCII alike) is unreadable.
-bool localeIsCp866() {
+bool localeIsCp866()
+{
     std::string saved = std::setlocale(LC_CTYPE, nullptr);
     std::setlocale(LC_CTYPE, "");
     const char* codeset = nl_langinfo(CODESET);
@@ -51,9 +54,10 @@ bool localeIsCp866() {
     return cp866;
 }
 
-}  // namespace
+}   // namespace
 
-void printBanner() {
+void printBanner()
+{
     const size_t length = sizeof bannerCp866 - 1;
     if (localeIsCp866()) {
         std::fwrite(bannerCp866, 1, length, stdout);

@@ -5,14 +5,16 @@
 
 namespace {
 
-void line(int x1, int y1, int x2, int y2) {
+void line(int x1, int y1, int x2, int y2)
+{
     moveTo(x1, y1);
     lineTo(x2, y2);
 }
 
 // Eight lines: the top-left four in one colour, then the bottom-right four,
 // so the corners where the colours meet end in the second colour.
-void drawBevel(int x1, int y1, int x2, int y2, int first, int second) {
+void drawBevel(int x1, int y1, int x2, int y2, int first, int second)
+{
     setColour(first);
     line(x1, y1, x2, y1);
     line(x1, y1, x1, y2);
@@ -27,29 +29,39 @@ void drawBevel(int x1, int y1, int x2, int y2, int first, int second) {
 
 // An outline in one colour, then a fill in that colour from a seed up to
 // the outline (or whatever else has the colour).
-void outlineAndFill(int colour, const Box& outline, int seedX, int seedY) {
+void outlineAndFill(int colour, const Box& outline, int seedX, int seedY)
+{
     setColour(colour);
     rectangleOutline(outline.left, outline.top, outline.right, outline.bottom);
     floodFill(seedX, seedY, colour);
 }
 
-struct TextLabel { int row, column; const char* text; };
+struct TextLabel {
+    int row, column;
+    const char* text;
+};
 constexpr TextLabel labels[] = {
-    {29, 68, "E X I T"}, {27, 69, "N E W"}, {4, 65, "X"}, {5, 65, "Y"},
+    {29, 68, "E X I T"},
+    {27, 69, "N E W"},
+    {4, 65, "X"},
+    {5, 65, "Y"},
 };
 
 // Seeds for the grey repaint inside the temporary border; the first one that
 // misses a glyph pixel does the work, so the rest are a safety net.
-struct Point { int x, y; };
+struct Point {
+    int x, y;
+};
 constexpr Point panelSeeds[] = {{512, 52}, {517, 60}, {525, 447}, {525, 431}, {535, 454}};
 
-}  // namespace
+}   // namespace
 
 void drawRaisedBevel(int x1, int y1, int x2, int y2) { drawBevel(x1, y1, x2, y2, 15, 0); }
 
 void drawSunkenBevel(int x1, int y1, int x2, int y2) { drawBevel(x1, y1, x2, y2, 0, 15); }
 
-void drawPanelScreen() {
+void drawPanelScreen()
+{
     outlineAndFill(3, {20, 20, 490, 430}, 12, 12);
     outlineAndFill(7, {10, 10, 500, 440}, 1, 1);
 

@@ -31,7 +31,8 @@ constexpr int heldRepeatMs = 100;
 // redraw; a new formula; or the shutdown.
 enum class Next { redrawUnlessEsc, newFormula, leave };
 
-void putAtScreen(int x, int y, const unsigned char* image) {
+void putAtScreen(int x, int y, const unsigned char* image)
+{
     ViewPoint p = screenToView(x, y);
     putImage(p.x, p.y, image, putOverwrite);
 }
@@ -43,11 +44,13 @@ bool onKnob() { return pointerIn({knobGrabLeft, sliderKnobY, knobGrabRight, slid
 void press(const Box& button) { pressButton(button.left, button.top, button.right, button.bottom); }
 
 // The knob shows the span while it is below 41: row 3 * (74 + span).
-void showSpanOnKnob() {
+void showSpanOnKnob()
+{
     if (plotView.spanUnits < 41) moveKnob(truncToPixel(3 * (74 + plotView.spanUnits)));
 }
 
-void freeImages() {
+void freeImages()
+{
     freePlotImages();
     freeImage(knobImage);
     freeImage(knobBackImage);
@@ -55,7 +58,8 @@ void freeImages() {
 
 // Allocates and captures the five prepared images; systemError if any
 // allocation failed (all five are tried first).
-void prepareImages(int width, int height) {
+void prepareImages(int width, int height)
+{
     allocatePlotImages(imageSize(0, 0, 0, height), imageSize(0, 0, width, 0), imageSize(0, 0, 470, 205));
     knobImage = allocateImage(imageSize(55, 55, 75, 75));
     knobBackImage = allocateImage(imageSize(55, 55, 75, 75));
@@ -72,16 +76,13 @@ void prepareImages(int width, int height) {
     getImage(55, 55, 75, 75, knobImage);
 }
 
-void readKeyPass(bool& keepPolling, Next& next) {
+void readKeyPass(bool& keepPolling, Next& next)
+{
     lastKey = int16_t(readKey());
     keepPolling = false;
     switch (lastKey) {
-    case keyExtended:
-        panForArrow(readKey());
-        break;
-    case keyEnter:
-        next = Next::newFormula;
-        break;
+    case keyExtended: panForArrow(readKey()); break;
+    case keyEnter: next = Next::newFormula; break;
     case keyPlus:
         if (plotView.spanUnits > 3) {
             zoomIn();
@@ -92,14 +93,14 @@ void readKeyPass(bool& keepPolling, Next& next) {
         zoomOut();
         showSpanOnKnob();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
 // The slider follows the pointer while a button is held inside the track;
 // the view changes at every move, the plot is redrawn after the drag.
-void dragKnob(bool& keepPolling) {
+void dragKnob(bool& keepPolling)
+{
     while (mouseButtons != 0 && pointerIn(sliderTrack)) {
         if (mouseY != sliderKnobY) {
             moveKnob(mouseY);
@@ -112,7 +113,8 @@ void dragKnob(bool& keepPolling) {
 
 // Poll passes after a redraw, until one asks for a redraw, a new formula or
 // the end.
-Next pollPasses() {
+Next pollPasses()
+{
     bool keepPolling = true;
     while (keepPolling) {
         Next next = Next::redrawUnlessEsc;
@@ -126,10 +128,22 @@ Next pollPasses() {
 
         if (onKnob()) dragKnob(keepPolling);
         if (heldButtonRepeat(heldRepeatMs)) {
-            if (0 < mouseX && mouseX < 10) { panView(+1, 0); keepPolling = false; }
-            if (490 < mouseX && mouseX < 500) { panView(-1, 0); keepPolling = false; }
-            if (0 < mouseY && mouseY < 10) { panView(0, +1); keepPolling = false; }
-            if (430 < mouseY && mouseY < 440) { panView(0, -1); keepPolling = false; }
+            if (0 < mouseX && mouseX < 10) {
+                panView(+1, 0);
+                keepPolling = false;
+            }
+            if (490 < mouseX && mouseX < 500) {
+                panView(-1, 0);
+                keepPolling = false;
+            }
+            if (0 < mouseY && mouseY < 10) {
+                panView(0, +1);
+                keepPolling = false;
+            }
+            if (430 < mouseY && mouseY < 440) {
+                panView(0, -1);
+                keepPolling = false;
+            }
         }
         if (pointerIn(exitButton)) {
             press(exitButton);
@@ -143,7 +157,8 @@ Next pollPasses() {
     return Next::redrawUnlessEsc;
 }
 
-void readNewFormula() {
+void readNewFormula()
+{
     resetView();
     putAtScreen(knobColumn, sliderKnobY, knobBackImage);
     sliderKnobY = knobStartRow;
@@ -151,16 +166,18 @@ void readNewFormula() {
     putAtScreen(knobColumn, knobStartRow, knobImage);
 }
 
-int shutdown() {
+int shutdown()
+{
     hidePointer();
     setVideoMode(-1);
     freeImages();
     return 0;
 }
 
-}  // namespace
+}   // namespace
 
-void moveKnob(int row) {
+void moveKnob(int row)
+{
     hidePointer();
     putAtScreen(knobColumn, sliderKnobY, knobBackImage);
     putAtScreen(knobColumn, row, knobImage);
@@ -168,7 +185,8 @@ void moveKnob(int row) {
     sliderKnobY = int16_t(row);
 }
 
-void pressButton(int x1, int y1, int x2, int y2) {
+void pressButton(int x1, int y1, int x2, int y2)
+{
     const ViewPoint a = screenToView(x1, y1), b = screenToView(x2, y2);
     hidePointer();
     drawSunkenBevel(a.x, a.y, b.x, b.y);
@@ -179,7 +197,8 @@ void pressButton(int x1, int y1, int x2, int y2) {
     showPointer();
 }
 
-void resetPanelState() {
+void resetPanelState()
+{
     freeImages();
     plotView = PlotView{};
     readoutTextX[0] = readoutTextY[0] = '\0';
@@ -189,7 +208,8 @@ void resetPanelState() {
     setEntryLine(panelEntryLine);
 }
 
-void startPanel() {
+void startPanel()
+{
     if (!installFaultTrap()) systemError();
     resetMouse();
     setVideoMode(18);
@@ -201,7 +221,8 @@ void startPanel() {
     movePointer(20, 20);
 }
 
-void runPanel() {
+void runPanel()
+{
     lastKey = 0;
     setEntryLine(panelEntryLine);
     for (;;) {
@@ -216,7 +237,8 @@ void runPanel() {
     }
 }
 
-int panelMain(int argc, char** argv) {
+int panelMain(int argc, char** argv)
+{
     (void)argv;
     resetPanelState();
     if (argc > 1) {

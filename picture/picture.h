@@ -27,10 +27,10 @@
 
 struct LayoutProfile;
 
-constexpr int pictureRowWidth = 640;          // a constant of the format
+constexpr int pictureRowWidth = 640;   // a constant of the format
 constexpr int pictureHeight = 350;
 constexpr int picturePixels = pictureRowWidth * pictureHeight;
-constexpr int pictureEndOfData = -1;          // readPictureByte past the data
+constexpr int pictureEndOfData = -1;   // readPictureByte past the data
 
 // The pixel cursor: where the next pixel of a load lands.
 extern int16_t pictureCursorX, pictureCursorY;
@@ -38,17 +38,17 @@ extern int16_t pictureCursorX, pictureCursorY;
 // A byte source with the text-mode translations: a file read in binary
 // through its own buffer, or bytes in memory.
 struct PictureReader {
-    int fd;                       // -1 for a memory source
-    const unsigned char* data;    // the buffered or given bytes
+    int fd;                      // -1 for a memory source
+    const unsigned char* data;   // the buffered or given bytes
     size_t length, position;
-    int pending;                  // a byte read ahead after a 13, or -1
-    bool ended;                   // a 26 or the end has been met
-    bool failed;                  // the file reported a read error
-    int error;                    // errno of that error
-    bool tooLong;                 // the file went past limit
-    uint64_t fileBytes;           // raw bytes read from the file so far
-    uint64_t limit;               // 0: none
-    unsigned char buffer[65536];  // one refill; stop requests are checked per refill
+    int pending;                   // a byte read ahead after a 13, or -1
+    bool ended;                    // a 26 or the end has been met
+    bool failed;                   // the file reported a read error
+    int error;                     // errno of that error
+    bool tooLong;                  // the file went past limit
+    uint64_t fileBytes;            // raw bytes read from the file so far
+    uint64_t limit;                // 0: none
+    unsigned char buffer[65536];   // one refill; stop requests are checked per refill
 };
 
 // Starts a reader over an open file descriptor (not closed by the reader).
@@ -70,8 +70,8 @@ void drawPicture(PictureReader& reader);
 
 // How a picture file is opened.
 struct PictureFileRules {
-    bool regularOnly;             // refuse folders, FIFOs, devices, sockets (never blocks)
-    uint64_t limit;               // refuse data longer than this; 0: read to the end
+    bool regularOnly;   // refuse folders, FIFOs, devices, sockets (never blocks)
+    uint64_t limit;     // refuse data longer than this; 0: read to the end
 };
 constexpr PictureFileRules pictureplotRules = {true, 0};
 // Draws the picture in `path`; nullptr, or why it could not be read

@@ -18,12 +18,13 @@ namespace {
 constexpr int byteCarriageReturn = 13;
 constexpr int byteLineFeed = 10;
 constexpr int byteEndOfFile = 26;
-constexpr int runBase = 127;        // a count byte b gives b - 127 pixels
+constexpr int runBase = 127;   // a count byte b gives b - 127 pixels
 constexpr int longestRun = 128;
 
 // The next raw byte, or pictureEndOfData; refills from the file, looking
 // at the stop requests first so that no file is too long to close.
-int rawByte(PictureReader& reader) {
+int rawByte(PictureReader& reader)
+{
     if (reader.position < reader.length) return reader.data[reader.position++];
     if (reader.fd < 0 || reader.failed || reader.tooLong) return pictureEndOfData;
     checkStopRequest();
@@ -48,7 +49,8 @@ int rawByte(PictureReader& reader) {
     return reader.buffer[0];
 }
 
-void startReader(PictureReader& reader) {
+void startReader(PictureReader& reader)
+{
     reader.fd = -1;
     reader.data = nullptr;
     reader.length = 0;
@@ -63,7 +65,8 @@ void startReader(PictureReader& reader) {
 }
 
 // What a file that is not a regular file is, for the message.
-const char* fileKind(mode_t mode) {
+const char* fileKind(mode_t mode)
+{
     if (S_ISDIR(mode)) return "a folder, not a regular file";
     if (S_ISFIFO(mode)) return "a FIFO, not a regular file";
     if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a regular file";
@@ -74,7 +77,8 @@ const char* fileKind(mode_t mode) {
 // Opens a picture file for reading; -1 with the reason in `why`.  Under
 // regularOnly the open cannot block (a FIFO without a writer) and only a
 // regular file is kept; a folder is never kept.
-int openPictureFile(const char* path, bool regularOnly, const char*& why) {
+int openPictureFile(const char* path, bool regularOnly, const char*& why)
+{
     int fd = open(path, O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0));
     if (fd < 0) {
         int error = errno;
@@ -98,27 +102,31 @@ int openPictureFile(const char* path, bool regularOnly, const char*& why) {
 // The drawing-colour rule: anything above 15 is 15.
 int paletteIndex(int value) { return value > 15 ? 15 : value; }
 
-void setPixelAtCursor() {
+void setPixelAtCursor()
+{
     // Rows past the screen are read, not drawn; the device clips them too.
     if (pictureCursorY < pictureHeight) setPixel(pictureCursorX, pictureCursorY);
 }
 
-}  // namespace
+}   // namespace
 
-void openPictureReader(PictureReader& reader, int fd, uint64_t limit) {
+void openPictureReader(PictureReader& reader, int fd, uint64_t limit)
+{
     startReader(reader);
     reader.fd = fd;
     reader.limit = limit;
 }
 
-void openPictureReader(PictureReader& reader, const unsigned char* bytes, size_t length) {
+void openPictureReader(PictureReader& reader, const unsigned char* bytes, size_t length)
+{
     startReader(reader);
     reader.data = bytes;
     reader.length = bytes != nullptr ? length : 0;
 }
 
 // Text-mode rules: 13 10 gives 10; the first 26 ends the data for good.
-int readPictureByte(PictureReader& reader) {
+int readPictureByte(PictureReader& reader)
+{
     if (reader.ended) return pictureEndOfData;
     int b = reader.pending;
     reader.pending = -1;
@@ -135,7 +143,8 @@ int readPictureByte(PictureReader& reader) {
     return b;
 }
 
-void advancePictureCursor() {
+void advancePictureCursor()
+{
     ++pictureCursorX;
     if (pictureCursorX == pictureRowWidth) {
         pictureCursorX = 0;
@@ -147,7 +156,8 @@ namespace {
 
 // n pixels at the cursor, a row piece at a time; rows past the screen are
 // read, not drawn.
-void drawRun(int n) {
+void drawRun(int n)
+{
     while (n > 0) {
         int piece = pictureRowWidth - pictureCursorX;
         if (piece > n) piece = n;
@@ -161,10 +171,11 @@ void drawRun(int n) {
     }
 }
 
-}  // namespace
+}   // namespace
 
 // Items in reading order; the colour is set once per item.
-void drawPicture(PictureReader& reader) {
+void drawPicture(PictureReader& reader)
+{
     pictureCursorX = 0;
     pictureCursorY = 0;
     for (;;) {
@@ -182,7 +193,8 @@ void drawPicture(PictureReader& reader) {
     }
 }
 
-const char* loadScreenPictureFile(const char* path, const PictureFileRules& rules) {
+const char* loadScreenPictureFile(const char* path, const PictureFileRules& rules)
+{
     const char* why = nullptr;
     int fd = openPictureFile(path, rules.regularOnly, why);
     if (fd < 0) return why;
@@ -201,7 +213,8 @@ const char* loadScreenPictureFile(const char* path, const PictureFileRules& rule
 
 // Runs of up to 128 pixels; a one-pixel item of colour 10 right after a
 // byte 13 is written as the run 128, 10 so the reader keeps both.
-std::vector<unsigned char> encodePicture(const uint8_t* pixels) {
+std::vector<unsigned char> encodePicture(const uint8_t* pixels)
+{
     std::vector<unsigned char> out;
     out.reserve(16384);
     int i = 0;

@@ -23,7 +23,8 @@ constexpr unsigned char pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a
 
 // folder joined with a relative path, each leading "../" taking off one
 // folder of it.
-std::string joined(const std::string& folder, const char* relative) {
+std::string joined(const std::string& folder, const char* relative)
+{
     std::string::size_type end = folder.size();   // folder is folder[0, end)
     while (std::strncmp(relative, "../", 3) == 0 && end > 1) {
         std::string::size_type slash = folder.rfind('/', end - 1);
@@ -38,14 +39,16 @@ std::string joined(const std::string& folder, const char* relative) {
 }
 
 // Absent, as opposed to present but perhaps unreadable (which the load reports).
-bool absent(const std::string& path) {
+bool absent(const std::string& path)
+{
     struct stat info;
     return stat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
-}  // namespace
+}   // namespace
 
-std::vector<std::string> pictureSearchPlaces(const std::string& programFolder) {
+std::vector<std::string> pictureSearchPlaces(const std::string& programFolder)
+{
     std::vector<std::string> places{pictureName};
     if (programFolder.empty()) return places;
     places.push_back(joined(programFolder, PICTURE_SHARE_FROM_BIN "/") + pictureName);
@@ -53,7 +56,8 @@ std::vector<std::string> pictureSearchPlaces(const std::string& programFolder) {
     return places;
 }
 
-std::string runningProgramFolder() {
+std::string runningProgramFolder()
+{
     char path[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
     if (n <= 0) return "";
@@ -66,7 +70,8 @@ std::string runningProgramFolder() {
 }
 
 // Never blocks: a FIFO or a device without data reads as no signature.
-bool isPngFile(const char* path) {
+bool isPngFile(const char* path)
+{
     int fd = open(path, O_RDONLY | O_NONBLOCK);
     if (fd < 0) return false;
     unsigned char head[sizeof pngSignature];
@@ -76,13 +81,14 @@ bool isPngFile(const char* path) {
 }
 
 // The first place that exists is the picture, whatever it holds.
-void loadScreenPictureFrom(const std::vector<std::string>& places) {
+void loadScreenPictureFrom(const std::vector<std::string>& places)
+{
     for (const std::string& place : places) {
         if (absent(place)) continue;
         const char* path = place.c_str();
         if (isPngFile(path))
-            fprintf(stderr, "%s: %s is a PNG image, not a picture file (picturetool encode makes one)\n",
-                    programName(), path);
+            fprintf(stderr, "%s: %s is a PNG image, not a picture file (picturetool encode makes one)\n", programName(),
+                    path);
         if (const char* why = loadScreenPictureFile(path)) fprintf(stderr, "%s: %s: %s\n", programName(), path, why);
         return;
     }

@@ -20,39 +20,45 @@ unsigned char* madeClearBlock;
 unsigned char* madeHairlineH;
 unsigned char* madeHairlineV;
 
-}  // namespace
+}   // namespace
 
-unsigned char* allocateImage(long bytes) {
+unsigned char* allocateImage(long bytes)
+{
     return bytes > 0 ? static_cast<unsigned char*>(std::malloc(size_t(bytes))) : nullptr;
 }
 
-void freeImage(unsigned char*& image) {
+void freeImage(unsigned char*& image)
+{
     std::free(image);
     image = nullptr;
 }
 
-void allocatePlotImages(long hairlineVBytes, long hairlineHBytes, long clearBlockBytes) {
+void allocatePlotImages(long hairlineVBytes, long hairlineHBytes, long clearBlockBytes)
+{
     freePlotImages();
     hairlineImageV = madeHairlineV = allocateImage(hairlineVBytes);
     hairlineImageH = madeHairlineH = allocateImage(hairlineHBytes);
     clearBlockImage = madeClearBlock = allocateImage(clearBlockBytes);
 }
 
-void freePlotImages() {
+void freePlotImages()
+{
     freeImage(madeHairlineH);
     freeImage(madeHairlineV);
     freeImage(madeClearBlock);
     hairlineImageH = hairlineImageV = clearBlockImage = nullptr;
 }
 
-void stopUnlessImagesAllocated(void (*stop)(), std::initializer_list<const unsigned char*> more) {
+void stopUnlessImagesAllocated(void (*stop)(), std::initializer_list<const unsigned char*> more)
+{
     if (hairlineImageH == nullptr || hairlineImageV == nullptr) stop();
     bool missing = clearBlockImage == nullptr;
     for (const unsigned char* image : more) missing = missing || image == nullptr;
     if (missing) stop();
 }
 
-void capturePlotImages(const LayoutProfile& layout, int width, int height) {
+void capturePlotImages(const LayoutProfile& layout, int width, int height)
+{
     setColour(layout.hairlineColour);
     getImage(0, 0, layout.clearBlockWidth - 1, layout.clearBlockHeight - 1, clearBlockImage);
     moveTo(0, 0);

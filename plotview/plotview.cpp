@@ -14,18 +14,18 @@
 PlotView plotView;
 
 const LayoutProfile panelLayout = {
-    20, 20,      // plotLeft, plotTop
-    470, 410,    // plotWidth, plotHeight
-    471, 206,    // clearBlockWidth, clearBlockHeight
-    205,         // clearBlockStep
-    470, 410,    // hairlineLengthH, hairlineLengthV
-    8,           // hairlineColour
-    15,          // axisColour
-    470, 410,    // axisLengthX, axisLengthY
-    9,           // curveColour
-    430,         // curveBottom
-    470, 410,    // trackLimitX, trackLimitY
-    4, 5, 67,    // readoutRowX, readoutRowY, readoutColumn
+    20,  20,        // plotLeft, plotTop
+    470, 410,       // plotWidth, plotHeight
+    471, 206,       // clearBlockWidth, clearBlockHeight
+    205,            // clearBlockStep
+    470, 410,       // hairlineLengthH, hairlineLengthV
+    8,              // hairlineColour
+    15,             // axisColour
+    470, 410,       // axisLengthX, axisLengthY
+    9,              // curveColour
+    430,            // curveBottom
+    470, 410,       // trackLimitX, trackLimitY
+    4,   5,   67,   // readoutRowX, readoutRowY, readoutColumn
 };
 
 char readoutTextX[16];
@@ -43,16 +43,15 @@ constexpr int64_t originLimit = int64_t(1) << 30;
 // that adding the step no longer moves x, which would never end.
 constexpr int sampleLimit = 4096;
 
-int64_t truncWide(double value) {
+int64_t truncWide(double value)
+{
     if (!(value == value)) return 0;
     if (value >= double(wideLimit)) return wideLimit;
     if (value <= -double(wideLimit)) return -wideLimit;
     return int64_t(value);
 }
 
-int64_t clampWide(int64_t value, int64_t limit) {
-    return value < -limit ? -limit : value > limit ? limit : value;
-}
+int64_t clampWide(int64_t value, int64_t limit) { return value < -limit ? -limit : value > limit ? limit : value; }
 
 // The view origin a redraw hands to the graphics layer; screen positions
 // near the screen become view positions relative to it.
@@ -67,49 +66,56 @@ struct DeviceOrigin {
 int64_t nearScreen(int64_t v, int size) { return v < -1 ? -1 : v > size ? size : v; }
 
 // Vertical line at screen column x from row y1 to y2, clipped to the screen.
-void verticalLine(const DeviceOrigin& o, int64_t x, int64_t y1, int64_t y2, int width, int height) {
+void verticalLine(const DeviceOrigin& o, int64_t x, int64_t y1, int64_t y2, int width, int height)
+{
     if (x < 0 || x >= width) return;
     moveTo(o.viewX(x), o.viewY(nearScreen(y1, height)));
     lineTo(o.viewX(x), o.viewY(nearScreen(y2, height)));
 }
 
 // Horizontal line at screen row y from column x1 to x2, clipped to the screen.
-void horizontalLine(const DeviceOrigin& o, int64_t y, int64_t x1, int64_t x2, int width, int height) {
+void horizontalLine(const DeviceOrigin& o, int64_t y, int64_t x1, int64_t x2, int width, int height)
+{
     if (y < 0 || y >= height) return;
     moveTo(o.viewX(nearScreen(x1, width)), o.viewY(y));
     lineTo(o.viewX(nearScreen(x2, width)), o.viewY(y));
 }
 
 // Puts an image with its top-left corner at a screen position.
-void putAtScreen(int x, int y, const unsigned char* image, int action) {
+void putAtScreen(int x, int y, const unsigned char* image, int action)
+{
     ViewPoint p = screenToView(x, y);
     putImage(p.x, p.y, image, action);
 }
 
-void xorCrossHair(const LayoutProfile& layout, int x, int y) {
+void xorCrossHair(const LayoutProfile& layout, int x, int y)
+{
     putAtScreen(layout.plotLeft, layout.plotTop + y, hairlineImageH, putXor);
     putAtScreen(layout.plotLeft + x, layout.plotTop, hairlineImageV, putXor);
 }
 
 // Removes the zeros at the end of the fraction in text[begin, end), keeping
 // the point; returns the new end.
-int trimFraction(char* text, int begin, int end) {
+int trimFraction(char* text, int begin, int end)
+{
     const char* point = static_cast<const char*>(std::memchr(text + begin, '.', end - begin));
     if (!point) return end;
     while (end > begin && text[end - 1] == '0') --end;
     return end;
 }
 
-}  // namespace
+}   // namespace
 
-int32_t truncToPixel(double value) {
+int32_t truncToPixel(double value)
+{
     if (!(value == value)) return 0;
     if (value >= 2147483647.0) return INT32_MAX;
     if (value <= -2147483648.0) return INT32_MIN;
     return int32_t(value);
 }
 
-void resetView() {
+void resetView()
+{
     plotView.spanUnits = 20;
     plotView.originUnitsX = 10;
     plotView.originUnitsY = 10;
@@ -117,12 +123,14 @@ void resetView() {
     plotView.crossY = 20;
 }
 
-void panView(int dx, int dy) {
+void panView(int dx, int dy)
+{
     plotView.originUnitsX += dx;
     plotView.originUnitsY += dy;
 }
 
-void zoomIn() {
+void zoomIn()
+{
     if (plotView.spanUnits > 3) {
         plotView.spanUnits -= 2;
         plotView.originUnitsX -= 1;
@@ -130,13 +138,15 @@ void zoomIn() {
     }
 }
 
-void zoomOut() {
+void zoomOut()
+{
     plotView.spanUnits += 2;
     plotView.originUnitsX += 1;
     plotView.originUnitsY += 1;
 }
 
-void panForArrow(int scanCode) {
+void panForArrow(int scanCode)
+{
     switch (scanCode) {
     case scanUp: panView(0, +1); break;
     case scanLeft: panView(+1, 0); break;
@@ -146,14 +156,16 @@ void panForArrow(int scanCode) {
     }
 }
 
-void setSpan(int newSpan) {
+void setSpan(int newSpan)
+{
     double d = (newSpan - plotView.spanUnits) / 2;
     plotView.originUnitsX += d;
     plotView.originUnitsY += d;
     plotView.spanUnits = newSpan;
 }
 
-int redrawPlot(const LayoutProfile& layout) {
+int redrawPlot(const LayoutProfile& layout)
+{
     PlotView& v = plotView;
 
     // The clear and the cross-hair are at screen positions, converted with
@@ -175,17 +187,13 @@ int redrawPlot(const LayoutProfile& layout) {
 
     setColour(layout.axisColour);
     if (firstX <= 0 && 0 < endX) {
-        verticalLine(origin, v.originPixelX + layout.plotLeft,
-                     v.originPixelY + truncWide(-v.originUnitsY * v.scaleY),
-                     v.originPixelY + truncWide(layout.axisLengthY - v.originUnitsY * v.scaleY),
-                     width, height);
+        verticalLine(origin, v.originPixelX + layout.plotLeft, v.originPixelY + truncWide(-v.originUnitsY * v.scaleY),
+                     v.originPixelY + truncWide(layout.axisLengthY - v.originUnitsY * v.scaleY), width, height);
     }
     const int64_t axisRow = v.originPixelY + layout.plotTop;
     if (layout.plotTop < axisRow && axisRow < layout.curveBottom) {
-        horizontalLine(origin, axisRow,
-                       v.originPixelX + truncWide(-v.originUnitsX * v.scaleX),
-                       v.originPixelX + truncWide(layout.axisLengthX - v.originUnitsX * v.scaleX),
-                       width, height);
+        horizontalLine(origin, axisRow, v.originPixelX + truncWide(-v.originUnitsX * v.scaleX),
+                       v.originPixelX + truncWide(layout.axisLengthX - v.originUnitsX * v.scaleX), width, height);
     }
 
     // The curve: the row bounds are strict and tested on the unrounded row;
@@ -211,7 +219,8 @@ int redrawPlot(const LayoutProfile& layout) {
     return count;
 }
 
-void trackCrossHair(const LayoutProfile& layout) {
+void trackCrossHair(const LayoutProfile& layout)
+{
     PlotView& v = plotView;
     if (mouseX == v.crossX && mouseY == v.crossY) return;
     if (!(0 < mouseX && mouseX < layout.trackLimitX && 0 < mouseY && mouseY < layout.trackLimitY)) {
@@ -226,7 +235,7 @@ void trackCrossHair(const LayoutProfile& layout) {
 
     formatReadout(double(v.originPixelY - mouseY) / v.scaleY, readoutTextY);
     formatReadout(double(mouseX - v.originPixelX) / v.scaleX, readoutTextX);
-    static constexpr char blank[] = "           ";  // 11 spaces
+    static constexpr char blank[] = "           ";   // 11 spaces
     setTextPosition(layout.readoutRowX, layout.readoutColumn);
     outText(blank);
     setTextPosition(layout.readoutRowY, layout.readoutColumn);
@@ -237,7 +246,8 @@ void trackCrossHair(const LayoutProfile& layout) {
     outText(readoutTextY);
 }
 
-void formatReadout(double value, char* text) {
+void formatReadout(double value, char* text)
+{
     if (!std::isfinite(value)) {
         std::snprintf(text, 16, "%g", value);
         return;
@@ -246,7 +256,7 @@ void formatReadout(double value, char* text) {
     // (log10 can be off by one next to a power of ten).
     int e = -1;
     if (value == 0) {
-        value = 0;  // no "-0."
+        value = 0;   // no "-0."
     } else {
         char digits[32];
         std::snprintf(digits, sizeof digits, "%.17e", std::fabs(value));

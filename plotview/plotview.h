@@ -28,11 +28,11 @@
 #include <initializer_list>
 
 struct PlotView {
-    double spanUnits;                    // shown x width and y height, whole units >= 1
-    double originUnitsX, originUnitsY;   // formula origin offsets
-    double scaleX, scaleY;               // pixels per unit, set by redrawPlot
-    int64_t originPixelX, originPixelY;  // view origin of the last redraw (unclamped)
-    int16_t crossX, crossY;              // cross-hair, pixels from plotLeft/plotTop
+    double spanUnits;                     // shown x width and y height, whole units >= 1
+    double originUnitsX, originUnitsY;    // formula origin offsets
+    double scaleX, scaleY;                // pixels per unit, set by redrawPlot
+    int64_t originPixelX, originPixelY;   // view origin of the last redraw (unclamped)
+    int16_t crossX, crossY;               // cross-hair, pixels from plotLeft/plotTop
 };
 extern PlotView plotView;
 
@@ -50,7 +50,7 @@ struct LayoutProfile {
     int trackLimitX, trackLimitY;
     int readoutRowX, readoutRowY, readoutColumn;
 };
-extern const LayoutProfile panelLayout;  // panelplot and panelplot30
+extern const LayoutProfile panelLayout;   // panelplot and panelplot30
 
 // The prepared images (images.cpp).
 extern unsigned char* clearBlockImage;

@@ -201,7 +201,7 @@ int frame(const char* path, int mode)
     return 0;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
@@ -214,6 +214,7 @@ int main(int argc, char** argv)
     if (!std::strcmp(what, "pause")) return timePause();
     if (!std::strcmp(what, "pointer")) return pointerBack(argc > 2 ? std::atoi(argv[2]) : 300);
     if (!std::strcmp(what, "frame") && argc > 2) return frame(argv[2], argc > 3 ? std::atoi(argv[3]) : 18);
-    std::fprintf(stderr, "usage: devicedemo idle | spin [SECONDS] | first | pause | pointer [HIDES] | frame PNG [16]\n");
+    std::fprintf(stderr,
+                 "usage: devicedemo idle | spin [SECONDS] | first | pause | pointer [HIDES] | frame PNG [16]\n");
     return 2;
 }

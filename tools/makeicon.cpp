@@ -36,13 +36,14 @@ double curve(double x) { return x == 0 ? 5.0 : std::sin(x) / x * 5.0; }
 // pixels so the PNGs stay crisp; the SVG uses the same values at 256.
 struct Geometry {
     int size, frame, axis, pen, hair;
-    bool crossHair;           // too busy below 48 pixels
+    bool crossHair;   // too busy below 48 pixels
     double inner() const { return size - 2.0 * frame; }
     double mapX(double x) const { return frame + (x - xLeft) / (xRight - xLeft) * inner(); }
     double mapY(double y) const { return frame + (yTop - y) / (yTop - yBottom) * inner(); }
 };
 
-Geometry geometryFor(int size) {
+Geometry geometryFor(int size)
+{
     Geometry g;
     g.size = size;
     g.frame = std::max(1, size / 16);
@@ -53,7 +54,8 @@ Geometry geometryFor(int size) {
     return g;
 }
 
-void fillBox(int x1, int y1, int x2, int y2, int colour) {
+void fillBox(int x1, int y1, int x2, int y2, int colour)
+{
     setColour(colour);
     for (int y = y1; y <= y2; ++y) {
         moveTo(x1, y);
@@ -62,7 +64,8 @@ void fillBox(int x1, int y1, int x2, int y2, int colour) {
 }
 
 // A stroke `width` pixels wide centred on (x, y): `width` parallel lines.
-void thickLine(int x1, int y1, int x2, int y2, int width, bool horizontal) {
+void thickLine(int x1, int y1, int x2, int y2, int width, bool horizontal)
+{
     for (int k = 0; k < width; ++k) {
         int d = k - (width - 1) / 2;
         moveTo(horizontal ? x1 : x1 + d, horizontal ? y1 + d : y1);
@@ -71,7 +74,8 @@ void thickLine(int x1, int y1, int x2, int y2, int width, bool horizontal) {
 }
 
 // The icon at g.size pixels in the top-left corner of the screen.
-void drawIcon(const Geometry& g) {
+void drawIcon(const Geometry& g)
+{
     const int last = g.size - 1, inLow = g.frame, inHigh = g.size - 1 - g.frame;
     fillBox(0, 0, last, last, cyan);
     fillBox(inLow, inLow, inHigh, inHigh, black);
@@ -108,7 +112,8 @@ void drawIcon(const Geometry& g) {
         }
 }
 
-bool writeIconPng(const std::string& path, int size) {
+bool writeIconPng(const std::string& path, int size)
+{
     int width = 0, height = 0;
     std::vector<uint32_t> rgb = screenRgb(0, width, height);
     std::vector<uint32_t> icon(size_t(size) * size);
@@ -117,14 +122,16 @@ bool writeIconPng(const std::string& path, int size) {
     return writePng(path.c_str(), size, size, icon);
 }
 
-std::string hex(int colour) {
+std::string hex(int colour)
+{
     char text[8];
     std::snprintf(text, sizeof text, "#%06x", unsigned(paletteRgb[colour]));
     return text;
 }
 
 // The 256-pixel drawing as vectors: rectangles, lines and one polyline.
-bool writeIconSvg(const std::string& path) {
+bool writeIconSvg(const std::string& path)
+{
     const Geometry g = geometryFor(256);
     FILE* file = std::fopen(path.c_str(), "w");
     if (file == nullptr) return false;
@@ -148,7 +155,8 @@ bool writeIconSvg(const std::string& path) {
                  "    <line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\"/>\n"
                  "    <line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\"/>\n  </g>\n",
                  hex(white).c_str(), g.axis, ax, lo, ax, hi, lo, ay, hi, ay);
-    std::fprintf(file, "  <polyline fill=\"none\" stroke=\"%s\" stroke-width=\"%d\" stroke-linejoin=\"round\" points=\"",
+    std::fprintf(file,
+                 "  <polyline fill=\"none\" stroke=\"%s\" stroke-width=\"%d\" stroke-linejoin=\"round\" points=\"",
                  hex(lightBlue).c_str(), g.pen);
     const int samples = 128;
     for (int i = 0; i <= samples; ++i) {
@@ -159,9 +167,10 @@ bool writeIconSvg(const std::string& path) {
     return std::fclose(file) == 0;
 }
 
-}  // namespace
+}   // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     setProgramName("makeicon");
     if (argc != 2) {
         std::fprintf(stderr, "usage: makeicon OUTDIR\n");

@@ -19,7 +19,8 @@ constexpr int black = 0, blue = 1, cyan = 3, red = 4, darkGrey = 8, lightGrey = 
 constexpr int lightBlue = 9, lightCyan = 11, yellow = 14, white = 15;
 constexpr int cellWidth = 8, cellHeight = 14;
 
-void fillBox(int x1, int y1, int x2, int y2, int colour) {
+void fillBox(int x1, int y1, int x2, int y2, int colour)
+{
     setColour(colour);
     for (int y = y1; y <= y2; ++y) {
         moveTo(x1, y);
@@ -27,13 +28,15 @@ void fillBox(int x1, int y1, int x2, int y2, int colour) {
     }
 }
 
-void outline(int x1, int y1, int x2, int y2, int colour) {
+void outline(int x1, int y1, int x2, int y2, int colour)
+{
     setColour(colour);
     rectangleOutline(x1, y1, x2, y2);
 }
 
 // Light top and left edges, dark bottom and right: raised; swapped: sunken.
-void bevel(int x1, int y1, int x2, int y2, int light, int dark) {
+void bevel(int x1, int y1, int x2, int y2, int light, int dark)
+{
     setColour(light);
     moveTo(x1, y2);
     lineTo(x1, y1);
@@ -44,7 +47,8 @@ void bevel(int x1, int y1, int x2, int y2, int light, int dark) {
 }
 
 // The device's 8x14 glyphs in any colour, `scale` pixels per glyph pixel.
-void label(int x, int y, const char* text, int colour, int scale = 1) {
+void label(int x, int y, const char* text, int colour, int scale = 1)
+{
     setColour(colour);
     for (; *text != 0; ++text, x += cellWidth * scale) {
         const unsigned char* rows = glyphs8x14[static_cast<unsigned char>(*text)];
@@ -55,7 +59,8 @@ void label(int x, int y, const char* text, int colour, int scale = 1) {
 }
 
 // A label with a one-pixel shadow, centred on (cx, cy).
-void centredLabel(int cx, int cy, const char* text, int colour, int shadow, int scale = 1) {
+void centredLabel(int cx, int cy, const char* text, int colour, int shadow, int scale = 1)
+{
     int x = cx - static_cast<int>(strlen(text)) * cellWidth * scale / 2;
     int y = cy - cellHeight * scale / 2;
     label(x + 1, y + 1, text, shadow, scale);
@@ -63,7 +68,8 @@ void centredLabel(int cx, int cy, const char* text, int colour, int shadow, int 
 }
 
 // A raised button over a region's inclusive pixels.
-void button(const Box& r, const char* text, int face, int scale = 1) {
+void button(const Box& r, const char* text, int face, int scale = 1)
+{
     int x1 = r.left + 1, x2 = r.right - 1, y1 = r.top + 1, y2 = r.bottom - 1;
     fillBox(x1, y1, x2, y2, face);
     outline(x1 - 1, y1 - 1, x2 + 1, y2 + 1, black);
@@ -72,7 +78,8 @@ void button(const Box& r, const char* text, int face, int scale = 1) {
     centredLabel((x1 + x2 + 1) / 2, (y1 + y2 + 1) / 2, text, white, black, scale);
 }
 
-void drawDecoration() {
+void drawDecoration()
+{
     fillBox(0, 0, 639, 349, blue);
 
     // Title bar: the formula field on the left, the title on its right.
@@ -115,16 +122,18 @@ void drawDecoration() {
     button(exitRegion, "EXIT", red);
 }
 
-bool writeBytes(const char* path, const std::vector<unsigned char>& bytes) {
+bool writeBytes(const char* path, const std::vector<unsigned char>& bytes)
+{
     FILE* file = fopen(path, "wb");
     if (file == nullptr) return false;
     bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return fclose(file) == 0 && ok;
 }
 
-}  // namespace
+}   // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     setProgramName("makepicture");
     const char* path = argc > 1 ? argv[1] : "function.dat";
     useHeadless(Script{});

@@ -189,7 +189,7 @@ public:
     }
 };
 
-} // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
@@ -206,7 +206,8 @@ int main(int argc, char** argv)
     const double calls = double(samples().size());
     double logSum = 0;
     int counted = 0;
-    std::printf("\n%zu samples per pass\n%-18s %10s %10s %7s\n", samples().size(), "formula", "ours ns", "muparser", "ratio");
+    std::printf("\n%zu samples per pass\n%-18s %10s %10s %7s\n", samples().size(), "formula", "ours ns", "muparser",
+                "ratio");
     for (const Formula& f : formulas) {
         const auto a = reporter.nanoseconds.find(std::string("ours/") + f.name);
         const auto b = reporter.nanoseconds.find(std::string("muparser/") + f.name);

@@ -16,12 +16,14 @@ constexpr auto& formulas = redrawFormulas;
 PanelImages images;
 
 // Mode 18 and the prepared images, made as the panel makes them.
-void prepareScreen() {
+void prepareScreen()
+{
     useHeadless(Script());
     preparePanelImages(images);
 }
 
-void redraw(benchmark::State& state) {
+void redraw(benchmark::State& state)
+{
     const char* formula = formulas[state.range(0)];
     prepareScreen();
     if (!scanFormulaText(formula)) {
@@ -36,7 +38,8 @@ void redraw(benchmark::State& state) {
 }
 BENCHMARK(redraw)->DenseRange(0, std::size(formulas) - 1)->Unit(benchmark::kMicrosecond);
 
-void crossHairMove(benchmark::State& state) {
+void crossHairMove(benchmark::State& state)
+{
     prepareScreen();
     scanFormulaText(formulas[0]);
     resetView();
@@ -51,6 +54,6 @@ void crossHairMove(benchmark::State& state) {
 }
 BENCHMARK(crossHairMove)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}   // namespace
 
 BENCHMARK_MAIN();

@@ -207,7 +207,9 @@ std::vector<unsigned char> pngHeaderOnly(uint32_t width, uint32_t height)
 TEST(Png, ImagesBeyondTheLimitAreRefusedFromTheirHeader)
 {
     // 100000 x 100000 would ask for 30 GB: refused before any allocation.
-    struct Case { uint32_t width, height; };
+    struct Case {
+        uint32_t width, height;
+    };
     for (const Case c : {Case{100000, 100000}, Case{pngMaxSide + 1, 1}, Case{1, pngMaxSide + 1}}) {
         const std::string path = testing::TempDir() + "device_huge.png";
         const std::vector<unsigned char> bytes = pngHeaderOnly(c.width, c.height);
@@ -226,4 +228,4 @@ TEST(Png, ImagesBeyondTheLimitAreRefusedFromTheirHeader)
     }
 }
 
-} // namespace
+}   // namespace

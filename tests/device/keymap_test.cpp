@@ -26,20 +26,41 @@ std::vector<int> codesOf(SDL_Scancode key, uint16_t mods = KMOD_NONE, int32_t ke
 // The PC values themselves, not keycodes.h's names: a wrong name shows here.
 TEST(Keymap, HostKeysGiveThePcCodes)
 {
-    struct Case { SDL_Scancode key; uint16_t mods; std::vector<int> codes; };
+    struct Case {
+        SDL_Scancode key;
+        uint16_t mods;
+        std::vector<int> codes;
+    };
     const Case cases[] = {
-        {SDL_SCANCODE_RETURN, KMOD_NONE, {13}}, {SDL_SCANCODE_KP_ENTER, KMOD_NUM, {13}}, {SDL_SCANCODE_ESCAPE, KMOD_NONE, {27}},
-        {SDL_SCANCODE_BACKSPACE, KMOD_NONE, {8}}, {SDL_SCANCODE_TAB, KMOD_NONE, {9}}, {SDL_SCANCODE_TAB, KMOD_LSHIFT, {0, 15}},
-        {SDL_SCANCODE_UP, KMOD_NONE, {0, 72}}, {SDL_SCANCODE_LEFT, KMOD_NONE, {0, 75}}, {SDL_SCANCODE_RIGHT, KMOD_NONE, {0, 77}},
-        {SDL_SCANCODE_DOWN, KMOD_NONE, {0, 80}}, {SDL_SCANCODE_F1, KMOD_NONE, {0, 59}}, {SDL_SCANCODE_F10, KMOD_NONE, {0, 68}},
-        {SDL_SCANCODE_F11, KMOD_NONE, {0, 133}}, {SDL_SCANCODE_F12, KMOD_NONE, {0, 134}},
-        {SDL_SCANCODE_HOME, KMOD_NONE, {0, 71}}, {SDL_SCANCODE_END, KMOD_NONE, {0, 79}}, {SDL_SCANCODE_PAGEUP, KMOD_NONE, {0, 73}},
-        {SDL_SCANCODE_PAGEDOWN, KMOD_NONE, {0, 81}}, {SDL_SCANCODE_INSERT, KMOD_NONE, {0, 82}}, {SDL_SCANCODE_DELETE, KMOD_NONE, {0, 83}},
-        {SDL_SCANCODE_KP_PLUS, KMOD_NUM, {43}}, {SDL_SCANCODE_KP_MINUS, KMOD_NONE, {45}},
-        {SDL_SCANCODE_KP_8, KMOD_NONE, {0, 72}}, {SDL_SCANCODE_KP_3, KMOD_NONE, {0, 81}}, {SDL_SCANCODE_KP_PERIOD, KMOD_NONE, {0, 83}},
+        {SDL_SCANCODE_RETURN, KMOD_NONE, {13}},
+        {SDL_SCANCODE_KP_ENTER, KMOD_NUM, {13}},
+        {SDL_SCANCODE_ESCAPE, KMOD_NONE, {27}},
+        {SDL_SCANCODE_BACKSPACE, KMOD_NONE, {8}},
+        {SDL_SCANCODE_TAB, KMOD_NONE, {9}},
+        {SDL_SCANCODE_TAB, KMOD_LSHIFT, {0, 15}},
+        {SDL_SCANCODE_UP, KMOD_NONE, {0, 72}},
+        {SDL_SCANCODE_LEFT, KMOD_NONE, {0, 75}},
+        {SDL_SCANCODE_RIGHT, KMOD_NONE, {0, 77}},
+        {SDL_SCANCODE_DOWN, KMOD_NONE, {0, 80}},
+        {SDL_SCANCODE_F1, KMOD_NONE, {0, 59}},
+        {SDL_SCANCODE_F10, KMOD_NONE, {0, 68}},
+        {SDL_SCANCODE_F11, KMOD_NONE, {0, 133}},
+        {SDL_SCANCODE_F12, KMOD_NONE, {0, 134}},
+        {SDL_SCANCODE_HOME, KMOD_NONE, {0, 71}},
+        {SDL_SCANCODE_END, KMOD_NONE, {0, 79}},
+        {SDL_SCANCODE_PAGEUP, KMOD_NONE, {0, 73}},
+        {SDL_SCANCODE_PAGEDOWN, KMOD_NONE, {0, 81}},
+        {SDL_SCANCODE_INSERT, KMOD_NONE, {0, 82}},
+        {SDL_SCANCODE_DELETE, KMOD_NONE, {0, 83}},
+        {SDL_SCANCODE_KP_PLUS, KMOD_NUM, {43}},
+        {SDL_SCANCODE_KP_MINUS, KMOD_NONE, {45}},
+        {SDL_SCANCODE_KP_8, KMOD_NONE, {0, 72}},
+        {SDL_SCANCODE_KP_3, KMOD_NONE, {0, 81}},
+        {SDL_SCANCODE_KP_PERIOD, KMOD_NONE, {0, 83}},
         {SDL_SCANCODE_KP_8, KMOD_NUM, {-KeyTranslation::none}},   // a digit: comes as text
         // Printable keys come as text, shifted or not.
-        {SDL_SCANCODE_A, KMOD_NONE, {-KeyTranslation::none}}, {SDL_SCANCODE_EQUALS, KMOD_SHIFT, {-KeyTranslation::none}},
+        {SDL_SCANCODE_A, KMOD_NONE, {-KeyTranslation::none}},
+        {SDL_SCANCODE_EQUALS, KMOD_SHIFT, {-KeyTranslation::none}},
         // Handled by the window, never seen by the program.
         {SDL_SCANCODE_RETURN, KMOD_LALT, {-KeyTranslation::toggleFullScreen}},
         {SDL_SCANCODE_PRINTSCREEN, KMOD_NONE, {-KeyTranslation::saveScreen}},
@@ -56,17 +77,37 @@ TEST(Keymap, HostKeysGiveThePcCodes)
 // for the same key as the usage beside it, which SDL numbers.
 TEST(Keymap, BrowserNamesAndSdlScancodesAreTheSameKeys)
 {
-    struct Case { const char* name; SDL_Scancode scancode; };
+    struct Case {
+        const char* name;
+        SDL_Scancode scancode;
+    };
     const Case cases[] = {
-        {"Enter", SDL_SCANCODE_RETURN}, {"NumpadEnter", SDL_SCANCODE_KP_ENTER}, {"Escape", SDL_SCANCODE_ESCAPE},
-        {"Backspace", SDL_SCANCODE_BACKSPACE}, {"Tab", SDL_SCANCODE_TAB}, {"PrintScreen", SDL_SCANCODE_PRINTSCREEN},
-        {"ArrowUp", SDL_SCANCODE_UP}, {"ArrowDown", SDL_SCANCODE_DOWN}, {"ArrowLeft", SDL_SCANCODE_LEFT},
-        {"ArrowRight", SDL_SCANCODE_RIGHT}, {"Home", SDL_SCANCODE_HOME}, {"End", SDL_SCANCODE_END},
-        {"PageUp", SDL_SCANCODE_PAGEUP}, {"PageDown", SDL_SCANCODE_PAGEDOWN}, {"Insert", SDL_SCANCODE_INSERT},
-        {"Delete", SDL_SCANCODE_DELETE}, {"F1", SDL_SCANCODE_F1}, {"F10", SDL_SCANCODE_F10},
-        {"F12", SDL_SCANCODE_F12}, {"NumpadAdd", SDL_SCANCODE_KP_PLUS}, {"NumpadSubtract", SDL_SCANCODE_KP_MINUS},
-        {"Numpad1", SDL_SCANCODE_KP_1}, {"Numpad5", SDL_SCANCODE_KP_5}, {"Numpad8", SDL_SCANCODE_KP_8},
-        {"Numpad0", SDL_SCANCODE_KP_0}, {"NumpadDecimal", SDL_SCANCODE_KP_PERIOD},
+        {"Enter", SDL_SCANCODE_RETURN},
+        {"NumpadEnter", SDL_SCANCODE_KP_ENTER},
+        {"Escape", SDL_SCANCODE_ESCAPE},
+        {"Backspace", SDL_SCANCODE_BACKSPACE},
+        {"Tab", SDL_SCANCODE_TAB},
+        {"PrintScreen", SDL_SCANCODE_PRINTSCREEN},
+        {"ArrowUp", SDL_SCANCODE_UP},
+        {"ArrowDown", SDL_SCANCODE_DOWN},
+        {"ArrowLeft", SDL_SCANCODE_LEFT},
+        {"ArrowRight", SDL_SCANCODE_RIGHT},
+        {"Home", SDL_SCANCODE_HOME},
+        {"End", SDL_SCANCODE_END},
+        {"PageUp", SDL_SCANCODE_PAGEUP},
+        {"PageDown", SDL_SCANCODE_PAGEDOWN},
+        {"Insert", SDL_SCANCODE_INSERT},
+        {"Delete", SDL_SCANCODE_DELETE},
+        {"F1", SDL_SCANCODE_F1},
+        {"F10", SDL_SCANCODE_F10},
+        {"F12", SDL_SCANCODE_F12},
+        {"NumpadAdd", SDL_SCANCODE_KP_PLUS},
+        {"NumpadSubtract", SDL_SCANCODE_KP_MINUS},
+        {"Numpad1", SDL_SCANCODE_KP_1},
+        {"Numpad5", SDL_SCANCODE_KP_5},
+        {"Numpad8", SDL_SCANCODE_KP_8},
+        {"Numpad0", SDL_SCANCODE_KP_0},
+        {"NumpadDecimal", SDL_SCANCODE_KP_PERIOD},
     };
     for (const Case& c : cases) {
         const HostKey* byName = hostKeyByName(c.name);
@@ -87,33 +128,58 @@ TEST(Keymap, BrowserNamesAndSdlScancodesAreTheSameKeys)
 
 TEST(Keymap, BrowserKeysGiveTheSameCodes)
 {
-    struct Case { const char* code; const char* key; int mods; std::vector<int> codes; };
+    struct Case {
+        const char* code;
+        const char* key;
+        int mods;
+        std::vector<int> codes;
+    };
     const Case cases[] = {
-        {"Enter", "Enter", 0, {13}}, {"Escape", "Escape", 0, {27}}, {"Backspace", "Backspace", 0, {8}},
-        {"Tab", "Tab", keyShift, {0, 15}}, {"ArrowUp", "ArrowUp", 0, {0, 72}}, {"F5", "F5", 0, {0, 63}},
-        {"KeyA", "a", 0, {'a'}}, {"KeyA", "A", keyShift, {'A'}}, {"Equal", "+", keyShift, {'+'}},
-        {"Minus", "-", 0, {'-'}}, {"Digit2", "@", keyCtrl | keyAlt, {'@'}},   // AltGr
-        {"KeyC", "c", keyCtrl, {3}}, {"KeyQ", "a", keyCtrl, {1}},             // the layout's letter
-        {"KeyX", "x", keyAlt, {-KeyTranslation::none}}, {"Digit1", "1", keyCtrl, {-KeyTranslation::none}},
-        {"NumpadAdd", "+", 0, {'+'}}, {"NumpadSubtract", "-", 0, {'-'}},
-        {"Numpad8", "8", 0, {'8'}}, {"Numpad8", "ArrowUp", 0, {0, 72}},      // Num Lock on, off
-        {"NumpadDecimal", ".", 0, {'.'}}, {"NumpadDecimal", "Delete", 0, {0, 83}},
-        {"Quote", "\xC3\xA4", 0, {0x84}},                                     // a with diaeresis
-        {"ShiftLeft", "Shift", keyShift, {-KeyTranslation::none}}, {"", "Dead", 0, {-KeyTranslation::none}},
+        {"Enter", "Enter", 0, {13}},
+        {"Escape", "Escape", 0, {27}},
+        {"Backspace", "Backspace", 0, {8}},
+        {"Tab", "Tab", keyShift, {0, 15}},
+        {"ArrowUp", "ArrowUp", 0, {0, 72}},
+        {"F5", "F5", 0, {0, 63}},
+        {"KeyA", "a", 0, {'a'}},
+        {"KeyA", "A", keyShift, {'A'}},
+        {"Equal", "+", keyShift, {'+'}},
+        {"Minus", "-", 0, {'-'}},
+        {"Digit2", "@", keyCtrl | keyAlt, {'@'}},   // AltGr
+        {"KeyC", "c", keyCtrl, {3}},
+        {"KeyQ", "a", keyCtrl, {1}},   // the layout's letter
+        {"KeyX", "x", keyAlt, {-KeyTranslation::none}},
+        {"Digit1", "1", keyCtrl, {-KeyTranslation::none}},
+        {"NumpadAdd", "+", 0, {'+'}},
+        {"NumpadSubtract", "-", 0, {'-'}},
+        {"Numpad8", "8", 0, {'8'}},
+        {"Numpad8", "ArrowUp", 0, {0, 72}},   // Num Lock on, off
+        {"NumpadDecimal", ".", 0, {'.'}},
+        {"NumpadDecimal", "Delete", 0, {0, 83}},
+        {"Quote", "\xC3\xA4", 0, {0x84}},   // a with diaeresis
+        {"ShiftLeft", "Shift", keyShift, {-KeyTranslation::none}},
+        {"", "Dead", 0, {-KeyTranslation::none}},
         {"Enter", "Enter", keyAlt, {-KeyTranslation::toggleFullScreen}},
         {"PrintScreen", "PrintScreen", 0, {-KeyTranslation::saveScreen}},
     };
-    for (const Case& c : cases) EXPECT_EQ(codesOf(translateBrowserKey(c.code, c.key, c.mods)), c.codes) << c.code << " " << c.key;
+    for (const Case& c : cases)
+        EXPECT_EQ(codesOf(translateBrowserKey(c.code, c.key, c.mods)), c.codes) << c.code << " " << c.key;
 }
 
 TEST(Keymap, TextGivesOneByteCodePerCharacter)
 {
-    struct Case { const char* utf8; std::vector<int> codes; };
+    struct Case {
+        const char* utf8;
+        std::vector<int> codes;
+    };
     const Case cases[] = {
-        {"a", {'a'}}, {"+", {'+'}}, {"Az~", {'A', 'z', '~'}},
-        {"\xC3\xBC", {0x81}},                   // u with diaeresis: code page 437
-        {"\xD0\xB6", {128 + (0x436 & 127)}},    // Cyrillic zhe: not in 437
-        {"\xE2\x82\xAC", {128 + (0x20AC & 127)}}, {"\xF0\x9F\x98\x80", {128 + (0x1F600 & 127)}},
+        {"a", {'a'}},
+        {"+", {'+'}},
+        {"Az~", {'A', 'z', '~'}},
+        {"\xC3\xBC", {0x81}},                  // u with diaeresis: code page 437
+        {"\xD0\xB6", {128 + (0x436 & 127)}},   // Cyrillic zhe: not in 437
+        {"\xE2\x82\xAC", {128 + (0x20AC & 127)}},
+        {"\xF0\x9F\x98\x80", {128 + (0x1F600 & 127)}},
     };
     for (const Case& c : cases) {
         int codes[8];
@@ -134,4 +200,4 @@ TEST(Keymap, ButtonsAreLeftRightMiddle)
     EXPECT_EQ(translateButtons(SDL_BUTTON_LMASK | SDL_BUTTON_MMASK | SDL_BUTTON_X1MASK), 5);
 }
 
-} // namespace
+}   // namespace

@@ -37,9 +37,9 @@ TEST_F(MouseTest, TheCounterShowsThePointerExactlyAtZero)
     showPointer();
     EXPECT_FALSE(pointerShown());   // two hides, one show
     showPointer();
-    EXPECT_TRUE(pointerShown());    // the second show
+    EXPECT_TRUE(pointerShown());   // the second show
     showPointer();
-    EXPECT_EQ(pointer.counter, 0);  // a third banks nothing
+    EXPECT_EQ(pointer.counter, 0);   // a third banks nothing
     hidePointer();
     EXPECT_FALSE(pointerShown());
     showPointer();
@@ -63,8 +63,8 @@ TEST_F(MouseTest, RangesAreInclusiveAndClampEveryPosition)
     setMouseRanges(200, 100, 150, 50);   // minima above maxima are swapped
     EXPECT_EQ(pointer.minX, 150);
     EXPECT_EQ(pointer.maxY, 100);
-    EXPECT_EQ(pointer.x, 150);            // the pointer moved inside
-    readMouseState();   // (100, 90) middle
+    EXPECT_EQ(pointer.x, 150);   // the pointer moved inside
+    readMouseState();            // (100, 90) middle
     EXPECT_EQ(mouseX, 150);
     EXPECT_EQ(mouseY, 90);
     EXPECT_EQ(mouseButtons, 4);
@@ -95,21 +95,26 @@ TEST_F(MouseTest, ShortPauseIsCountedAndPresentsFirst)
 // reading runs on for the ranges to clamp.
 TEST(PointerMapping, ADisplayPixelReadsTheScreenPixelDrawnThere)
 {
-    struct Case { long long v; int origin, extent, size, screen; };
+    struct Case {
+        long long v;
+        int origin, extent, size, screen;
+    };
     const Case cases[] = {
-        {601, 0, 1280, 640, 300}, {1128, 0, 1280, 640, 564}, {1129, 0, 1280, 640, 564}, {1130, 0, 1280, 640, 565},
-        {639, 0, 640, 640, 639}, {640, 0, 640, 640, 640}, {320, 0, 640, 640, 320},
-        {59, 60, 1280, 640, -1}, {60, 60, 1280, 640, 0}, {-200, 0, 1280, 640, -100},
-        {31, 32, 960, 480, -1}, {32, 32, 960, 480, 0}, {991, 32, 960, 480, 479}, {992, 32, 960, 480, 480},
-        {0, 0, 960, 350, 0}, {301, 0, 960, 350, 109}, {959, 0, 960, 350, 349}, {960, 0, 960, 350, 350},
-        {1919, 0, 1920, 640, 639},
+        {601, 0, 1280, 640, 300}, {1128, 0, 1280, 640, 564},  {1129, 0, 1280, 640, 564}, {1130, 0, 1280, 640, 565},
+        {639, 0, 640, 640, 639},  {640, 0, 640, 640, 640},    {320, 0, 640, 640, 320},   {59, 60, 1280, 640, -1},
+        {60, 60, 1280, 640, 0},   {-200, 0, 1280, 640, -100}, {31, 32, 960, 480, -1},    {32, 32, 960, 480, 0},
+        {991, 32, 960, 480, 479}, {992, 32, 960, 480, 480},   {0, 0, 960, 350, 0},       {301, 0, 960, 350, 109},
+        {959, 0, 960, 350, 349},  {960, 0, 960, 350, 350},    {1919, 0, 1920, 640, 639},
     };
     for (const Case& c : cases)
         EXPECT_EQ(displayToScreen(c.v, c.origin, c.extent, c.size), c.screen)
             << c.v << " over " << c.extent << " from " << c.origin << " for " << c.size;
     // The inverse gives the first display pixel of each screen pixel.
-    struct Scale { int origin, extent, size; };
-    for (const Scale k : {Scale{0, 640, 640}, Scale{60, 1280, 640}, Scale{0, 1920, 640}, Scale{32, 960, 350}, Scale{0, 480, 350}})
+    struct Scale {
+        int origin, extent, size;
+    };
+    for (const Scale k :
+         {Scale{0, 640, 640}, Scale{60, 1280, 640}, Scale{0, 1920, 640}, Scale{32, 960, 350}, Scale{0, 480, 350}})
         for (int x = 0; x < k.size; ++x) {
             const int first = screenToDisplay(x, k.origin, k.extent, k.size);
             ASSERT_EQ(displayToScreen(first, k.origin, k.extent, k.size), x) << x;
@@ -117,4 +122,4 @@ TEST(PointerMapping, ADisplayPixelReadsTheScreenPixelDrawnThere)
         }
 }
 
-} // namespace
+}   // namespace

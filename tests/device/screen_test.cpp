@@ -101,7 +101,7 @@ TEST_F(ScreenTest, LinesIncludeBothEndsAndStepOnePixelPerColumn)
     EXPECT_EQ(px(20, 15), 4);
     EXPECT_EQ(countColour(4), 11);
     setColour(5);
-    line(100, 100, 97, 120);  // steep, drawn backwards
+    line(100, 100, 97, 120);   // steep, drawn backwards
     EXPECT_EQ(px(100, 100), 5);
     EXPECT_EQ(px(97, 120), 5);
     EXPECT_EQ(countColour(5), 21);
@@ -109,7 +109,7 @@ TEST_F(ScreenTest, LinesIncludeBothEndsAndStepOnePixelPerColumn)
     line(300, 300, 300, 300);
     EXPECT_EQ(countColour(6), 1);
     setColour(7);
-    line(0, 0, 639, 479);     // the diagonal keeps to the ideal line
+    line(0, 0, 639, 479);   // the diagonal keeps to the ideal line
     for (int x = 0; x < 640; ++x) {
         const int y = (x * 479 * 2 + 639) / (2 * 639);
         ASSERT_EQ(px(x, y), 7) << x;
@@ -147,7 +147,7 @@ TEST_F(ScreenTest, RectangleOutlineIsOnePixelWideAndClipped)
     EXPECT_EQ(px(21, 41), 0);
     EXPECT_EQ(countColour(3), 2 * 11 + 2 * 9);
     setColour(15);
-    rectangleOutline(507, 0, 639, 489);  // bottom edge below the screen
+    rectangleOutline(507, 0, 639, 489);   // bottom edge below the screen
     EXPECT_EQ(px(507, 479), 15);
     EXPECT_EQ(px(639, 479), 15);
     EXPECT_EQ(px(600, 479), 0);
@@ -205,10 +205,13 @@ TEST_F(ScreenTest, FloodFillOfAMazeNeedsNoRecursion)
 
 TEST(ImageSize, FollowsTheByteFormulaWithCornersIncluded)
 {
-    struct Case { int x1, y1, x2, y2; long bytes; };
+    struct Case {
+        int x1, y1, x2, y2;
+        long bytes;
+    };
     const Case cases[] = {
-        {0, 0, 0, 480, 1928}, {0, 0, 640, 0, 328}, {0, 0, 470, 205, 48620}, {55, 55, 75, 75, 256},
-        {75, 75, 55, 55, 256}, {0, 0, 7, 0, 8}, {0, 0, 8, 0, 12},
+        {0, 0, 0, 480, 1928},  {0, 0, 640, 0, 328}, {0, 0, 470, 205, 48620}, {55, 55, 75, 75, 256},
+        {75, 75, 55, 55, 256}, {0, 0, 7, 0, 8},     {0, 0, 8, 0, 12},
     };
     for (const Case& c : cases) EXPECT_EQ(imageSize(c.x1, c.y1, c.x2, c.y2), c.bytes) << c.x1 << "," << c.y2;
     EXPECT_EQ(imageSize(INT_MIN, 0, INT_MAX, 0), long((4294967296LL + 7) / 8 * 4 + 4));
@@ -277,9 +280,11 @@ int pattern(int x, int y) { return (x * 7 + y * 13 + (x * y) % 5) & 15; }
 // the buffer as the format says, and a put changes only the image's pixels.
 TEST_F(ScreenTest, ImagesOfAnyWidthFollowTheFormatPixelByPixel)
 {
-    struct Case { int w, h, x, y; };
-    const Case cases[] = {{1, 1, 3, 5}, {7, 2, 1, 9}, {8, 3, 17, 2}, {9, 4, 33, 7}, {21, 3, 5, 1},
-                          {64, 2, 301, 40}, {71, 5, 567, 474}, {640, 2, 0, 0}};
+    struct Case {
+        int w, h, x, y;
+    };
+    const Case cases[] = {{1, 1, 3, 5},  {7, 2, 1, 9},     {8, 3, 17, 2},     {9, 4, 33, 7},
+                          {21, 3, 5, 1}, {64, 2, 301, 40}, {71, 5, 567, 474}, {640, 2, 0, 0}};
     for (const Case& c : cases) {
         clearScreen();
         for (int y = 0; y < screen.height; ++y)
@@ -290,7 +295,8 @@ TEST_F(ScreenTest, ImagesOfAnyWidthFollowTheFormatPixelByPixel)
         ASSERT_EQ(image, referenceImage(sx, sy, c.w, c.h)) << c.w;
         for (int action : {putXor, putOverwrite}) {
             for (int y = 0; y < screen.height; ++y)
-                for (int x = 0; x < screen.width; ++x) screen.pixels[0][y * screenMaxWidth + x] = uint8_t(pattern(y, x));
+                for (int x = 0; x < screen.width; ++x)
+                    screen.pixels[0][y * screenMaxWidth + x] = uint8_t(pattern(y, x));
             screen.changed = false;
             putImage(c.x, c.y, image.data(), action);
             EXPECT_TRUE(screen.changed);
@@ -321,9 +327,9 @@ TEST_F(ScreenTest, ImagesOnlyWhollyOnTheScreen)
     putImage(0, 471, image.data(), putOverwrite);
     putImage(-1, 0, image.data(), putOverwrite);
     EXPECT_EQ(countColour(4), 0);
-    putImage(630, 470, image.data(), putOverwrite); // exactly fits
+    putImage(630, 470, image.data(), putOverwrite);   // exactly fits
     EXPECT_EQ(px(639, 479), 4);
-    std::vector<unsigned char> never(64, 0);        // never filled: nothing
+    std::vector<unsigned char> never(64, 0);   // never filled: nothing
     putImage(0, 0, never.data(), putOverwrite);
 }
 
@@ -384,4 +390,4 @@ TEST_F(ScreenTest, VisibleChangesMarkTheScreen)
     EXPECT_TRUE(screen.changed);
 }
 
-} // namespace
+}   // namespace

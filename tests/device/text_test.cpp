@@ -80,12 +80,12 @@ TEST_F(TextTest, ConsoleOutputUsesTheConsoleColourAndItsLineEnds)
 TEST_F(TextTest, TextWrapsAtTheRightAndScrollsAtTheBottom)
 {
     setTextPosition(30, 80);
-    consoleWrite("A", 1);            // the last cell: no scroll yet
+    consoleWrite("A", 1);   // the last cell: no scroll yet
     EXPECT_TRUE(cellShows(30, 80, 'A', consoleColour));
     setTextPosition(1, 1);
     outText("T");
     setTextPosition(30, 80);
-    consoleWrite("AB", 2);           // B wraps onto a new bottom line
+    consoleWrite("AB", 2);   // B wraps onto a new bottom line
     EXPECT_TRUE(cellShows(29, 80, 'A', consoleColour));
     EXPECT_TRUE(cellShows(30, 1, 'B', consoleColour));
     EXPECT_FALSE(cellShows(1, 1, 'T', 15));   // row 1 went off the top
@@ -142,4 +142,4 @@ TEST_F(TextTest, LongConsoleTextIsNotCut)
     EXPECT_TRUE(cellShows(9, 61, '!', consoleColour));
 }
 
-} // namespace
+}   // namespace

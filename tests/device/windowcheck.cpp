@@ -30,7 +30,8 @@ int main(int argc, char** argv)
         for (int ox = 0; ox + pw <= sw; ++ox) {
             // Cheap test of a diagonal first, then every pixel.
             bool ok = true;
-            for (int i = 0; ok && i < 480; ++i) ok = shot[size_t(oy + i * k) * sw + ox + i * k] == expected(i * k, i * k);
+            for (int i = 0; ok && i < 480; ++i)
+                ok = shot[size_t(oy + i * k) * sw + ox + i * k] == expected(i * k, i * k);
             if (!ok) continue;
             long bad = 0;
             for (int y = 0; y < ph; ++y)

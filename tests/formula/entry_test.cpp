@@ -42,7 +42,8 @@ protected:
         const int h = screen.cellHeight, x0 = (column - 1) * 8;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < 8; ++x)
-                if ((screenPixel(0, x0 + x, (row - 1) * h + y) != 0) != (screenPixel(0, x0 + x, (referenceRow - 1) * h + y) != 0))
+                if ((screenPixel(0, x0 + x, (row - 1) * h + y) != 0) !=
+                    (screenPixel(0, x0 + x, (referenceRow - 1) * h + y) != 0))
                     return false;
         return true;
     }
@@ -52,8 +53,12 @@ protected:
         std::string s;
         for (int c = fromColumn; c <= toColumn; ++c) {
             char shown = '?';
-            for (char ch : std::string(" #y=0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ()+-*/^.;\x7f"))
-                if (cellShows(row, c, ch)) { shown = ch; break; }
+            for (char ch :
+                 std::string(" #y=0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ()+-*/^.;\x7f"))
+                if (cellShows(row, c, ch)) {
+                    shown = ch;
+                    break;
+                }
             s += shown;
         }
         return s;
@@ -71,7 +76,10 @@ TEST_F(EntryLine, PanelPromptAndEchoKeepTheCaseTyped)
 // more than the first prompt after a short one.
 TEST_F(EntryLine, PanelPromptBlanksEveryCellOfTheLineBefore)
 {
-    struct Case { int length; int blankTo; };
+    struct Case {
+        int length;
+        int blankTo;
+    };
     for (const Case c : {Case{60, 64}, Case{29, 33}, Case{12, 33}}) {
         SCOPED_TRACE(c.length);
         formulaText[0] = '\0';
@@ -82,8 +90,8 @@ TEST_F(EntryLine, PanelPromptBlanksEveryCellOfTheLineBefore)
         readFormulaLine();
         readFormulaLine();
         EXPECT_STREQ(formulaText, "x^2");
-        EXPECT_EQ(rowText(29, 1, 80), "##y=x^2" + std::string(size_t(c.blankTo - 7), ' ') +
-                                          std::string(size_t(80 - c.blankTo), '#'));
+        EXPECT_EQ(rowText(29, 1, 80),
+                  "##y=x^2" + std::string(size_t(c.blankTo - 7), ' ') + std::string(size_t(80 - c.blankTo), '#'));
     }
 }
 
@@ -97,9 +105,14 @@ TEST_F(EntryLine, PictureBlanksItsFieldAndEchoesFromColumnThree)
 TEST_F(EntryLine, EmptyLineAndBackspaceAtTheStart)
 {
     EXPECT_EQ(typeLine(Script().key(keyEnter)), "");
-    EXPECT_EQ(typeLine(Script().key(keyBackspace).key(keyBackspace).type("ab").key(keyBackspace).type("c").key(keyEnter)), "ac");
+    EXPECT_EQ(
+        typeLine(Script().key(keyBackspace).key(keyBackspace).type("ab").key(keyBackspace).type("c").key(keyEnter)),
+        "ac");
     EXPECT_EQ(rowText(29, 5, 7), "ac ");
-    EXPECT_EQ(typeLine(Script().type("abc").key(keyBackspace).key(keyBackspace).key(keyBackspace).key(keyBackspace).key(keyEnter)), "");
+    EXPECT_EQ(
+        typeLine(
+            Script().type("abc").key(keyBackspace).key(keyBackspace).key(keyBackspace).key(keyBackspace).key(keyEnter)),
+        "");
     EXPECT_EQ(rowText(29, 3, 8), "y=    ");
 }
 
@@ -110,7 +123,8 @@ TEST_F(EntryLine, OnlyPrintableCodesAreTaken)
     for (int code = 1; code < 32; ++code)
         if (code != keyBackspace && code != keyEnter) s.key(code);
     for (int code = 128; code < 256; ++code) s.key(code);
-    s.key(127).extended(scanUp).extended(scanLeft).extended(scanRight).extended(scanDown).extended(scanF1).key(keyEnter);
+    s.key(127).extended(scanUp).extended(scanLeft).extended(scanRight).extended(scanDown).extended(scanF1).key(
+        keyEnter);
     EXPECT_EQ(typeLine(s), "1\x7fHKMP;");
     EXPECT_EQ(rowText(29, 7, 11), "HKMP;");   // code 127 has no glyph to compare
 }
@@ -119,7 +133,8 @@ TEST_F(EntryLine, TheLimitStopsTakingKeysUntilBackspace)
 {
     const std::string sixty(60, '7');
     EXPECT_EQ(typeLine(Script().type((sixty + "89").c_str()).key(keyEnter)), sixty);
-    EXPECT_EQ(typeLine(Script().type((sixty + "8").c_str()).key(keyBackspace).type("9").key(keyEnter)), sixty.substr(0, 59) + "9");
+    EXPECT_EQ(typeLine(Script().type((sixty + "8").c_str()).key(keyBackspace).type("9").key(keyEnter)),
+              sixty.substr(0, 59) + "9");
     EXPECT_TRUE(cellShows(29, 5 + 59, '9'));
 }
 
@@ -133,4 +148,4 @@ TEST_F(EntryLine, ScanFormulaAsksAgainUntilALineIsAccepted)
     EXPECT_EQ(rowText(29, 3, 8), "y=2*X ");   // each attempt blanks the line again
 }
 
-} // namespace
+}   // namespace

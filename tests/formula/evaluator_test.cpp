@@ -46,18 +46,47 @@ struct Case {
 };
 
 const Case cases[] = {
-    {"2-3+4", 0, 3}, {"2-3-4", 0, -5}, {"2+3*4", 0, 14}, {"(2+3)*4", 0, 20},
-    {"2*3^2", 0, 18}, {"2^3^2", 0, 64}, {"8/2/2", 0, 2}, {"8/2*2", 0, 8},
-    {"x^2-1", 3, 8}, {"x*(x+1)-(x-1)/2", 2, 5.5}, {"((x))", 7, 7},
-    {"2x+1", 5, 2}, {"x 2", 5, 5}, {"2(3)", 0, 2}, {"x(2)", 5, 5}, {"2sin(x)", 1, 2},
-    {"0^2", 0, 0}, {"2^(0-1)", 0, 0.5}, {"1/x", 4, 0.25},
+    {"2-3+4", 0, 3},
+    {"2-3-4", 0, -5},
+    {"2+3*4", 0, 14},
+    {"(2+3)*4", 0, 20},
+    {"2*3^2", 0, 18},
+    {"2^3^2", 0, 64},
+    {"8/2/2", 0, 2},
+    {"8/2*2", 0, 8},
+    {"x^2-1", 3, 8},
+    {"x*(x+1)-(x-1)/2", 2, 5.5},
+    {"((x))", 7, 7},
+    {"2x+1", 5, 2},
+    {"x 2", 5, 5},
+    {"2(3)", 0, 2},
+    {"x(2)", 5, 5},
+    {"2sin(x)", 1, 2},
+    {"0^2", 0, 0},
+    {"2^(0-1)", 0, 0.5},
+    {"1/x", 4, 0.25},
     // signs and nesting
-    {"-x", 3, -3}, {"-x^2", 3, -9}, {"-2-3", 0, -5}, {"+2", 0, 2}, {"(-x)", 3, -3},
-    {"2*-3", 0, -6}, {"2*-x^2", 3, -18}, {"2^-1", 0, 0.5}, {"--x", 3, 3},
-    {"2--3", 0, 5}, {"2+-3", 0, -1}, {"-2^2^3", 0, -64}, {"2^-1^2", 0, 0.5},
-    {"-(2+3)*4", 0, -20}, {"x*-(x-1)", 3, -6},
+    {"-x", 3, -3},
+    {"-x^2", 3, -9},
+    {"-2-3", 0, -5},
+    {"+2", 0, 2},
+    {"(-x)", 3, -3},
+    {"2*-3", 0, -6},
+    {"2*-x^2", 3, -18},
+    {"2^-1", 0, 0.5},
+    {"--x", 3, 3},
+    {"2--3", 0, 5},
+    {"2+-3", 0, -1},
+    {"-2^2^3", 0, -64},
+    {"2^-1^2", 0, 0.5},
+    {"-(2+3)*4", 0, -20},
+    {"x*-(x-1)", 3, -6},
     // a sign after "^" takes the chain after it, "+" as "-" does
-    {"2^+3^2", 0, 512}, {"2^-3^2", 0, 0x1p-9}, {"2^+-3", 0, 0.125}, {"2*+3^2", 0, 18}, {"+2^3^2", 0, 64},
+    {"2^+3^2", 0, 512},
+    {"2^-3^2", 0, 0x1p-9},
+    {"2^+-3", 0, 0.125},
+    {"2*+3^2", 0, 18},
+    {"+2^3^2", 0, 64},
 };
 
 TEST(Evaluator, TableOfValues)
@@ -72,20 +101,38 @@ TEST(Evaluator, TableOfValues)
 TEST(Evaluator, FunctionsTakeTheSlotAfterThem)
 {
     const double x = 0.7;
-    const struct { const char* formula; double f; } functionCases[] = {
-        {"sin x", std::sin(x)}, {"cos x", std::cos(x)}, {"tan x", std::tan(x)},
-        {"ctg x", 1 / std::tan(x)}, {"exp x", std::exp(x)}, {"log x", std::log(x)},
-        {"sqr x", std::sqrt(x)}, {"sin x^2", std::pow(std::sin(x), 2)},
-        {"sin(x)^2", std::pow(std::sin(x), 2)}, {"2^sin x", std::pow(2, std::sin(x))},
-        {"sin(cos(x))", std::sin(std::cos(x))}, {"sin cos x", std::sin(std::cos(x))},
-        {"sin -x", std::sin(-x)}, {"-sin x^2", -std::pow(std::sin(x), 2)},
-        {"sin -x^2", std::sin(-std::pow(x, 2))}, {"sin +x^2", std::sin(std::pow(x, 2))},
-        {"sin --x^2", std::sin(std::pow(x, 2))}, {"cos -x^2^3", std::cos(-std::pow(std::pow(x, 2), 3))},
-        {"sin -x^-2", std::sin(-std::pow(x, -2))}, {"sin -x^cos x", std::sin(-std::pow(x, std::cos(x)))},
-        {"sin cos -x^2", std::sin(std::cos(-std::pow(x, 2)))}, {"sin cos x^2", std::pow(std::sin(std::cos(x)), 2)},
-        {"sin -x^2*3", std::sin(-std::pow(x, 2)) * 3}, {"sin -cos x^2", std::sin(-std::pow(std::cos(x), 2))},
-        {"2^sin -x", std::pow(2, std::sin(-x))}, {"sin -(x)^2", std::sin(-std::pow(x, 2))},
-        {"exp log sqr x", std::exp(std::log(std::sqrt(x)))}, {"sin(x)/x", std::sin(x) / x},
+    const struct {
+        const char* formula;
+        double f;
+    } functionCases[] = {
+        {"sin x", std::sin(x)},
+        {"cos x", std::cos(x)},
+        {"tan x", std::tan(x)},
+        {"ctg x", 1 / std::tan(x)},
+        {"exp x", std::exp(x)},
+        {"log x", std::log(x)},
+        {"sqr x", std::sqrt(x)},
+        {"sin x^2", std::pow(std::sin(x), 2)},
+        {"sin(x)^2", std::pow(std::sin(x), 2)},
+        {"2^sin x", std::pow(2, std::sin(x))},
+        {"sin(cos(x))", std::sin(std::cos(x))},
+        {"sin cos x", std::sin(std::cos(x))},
+        {"sin -x", std::sin(-x)},
+        {"-sin x^2", -std::pow(std::sin(x), 2)},
+        {"sin -x^2", std::sin(-std::pow(x, 2))},
+        {"sin +x^2", std::sin(std::pow(x, 2))},
+        {"sin --x^2", std::sin(std::pow(x, 2))},
+        {"cos -x^2^3", std::cos(-std::pow(std::pow(x, 2), 3))},
+        {"sin -x^-2", std::sin(-std::pow(x, -2))},
+        {"sin -x^cos x", std::sin(-std::pow(x, std::cos(x)))},
+        {"sin cos -x^2", std::sin(std::cos(-std::pow(x, 2)))},
+        {"sin cos x^2", std::pow(std::sin(std::cos(x)), 2)},
+        {"sin -x^2*3", std::sin(-std::pow(x, 2)) * 3},
+        {"sin -cos x^2", std::sin(-std::pow(std::cos(x), 2))},
+        {"2^sin -x", std::pow(2, std::sin(-x))},
+        {"sin -(x)^2", std::sin(-std::pow(x, 2))},
+        {"exp log sqr x", std::exp(std::log(std::sqrt(x)))},
+        {"sin(x)/x", std::sin(x) / x},
         {"sin x^+x^2", std::pow(std::sin(x), std::pow(x, 2))},
     };
     for (const auto& c : functionCases) {
@@ -97,9 +144,9 @@ TEST(Evaluator, FunctionsTakeTheSlotAfterThem)
 
 TEST(Evaluator, LinesThatAreNotFormulasFault)
 {
-    const char* faulty[] = {"", "   ", "()", ")x(", "x+", "x+sin", "2*", "*2", "sin",
-                            "2^", "-", "2**3", "x^^2", "(x)+()", "sin()", "2*(3+)", "x-*2",
-                            "sin -", "sin -x^", "sin -x^*2", "sin -sin", "sin(-)"};
+    const char* faulty[] = {"",     "   ",   "()",      ")x(",       "x+",       "x+sin",  "2*",    "*2",
+                            "sin",  "2^",    "-",       "2**3",      "x^^2",     "(x)+()", "sin()", "2*(3+)",
+                            "x-*2", "sin -", "sin -x^", "sin -x^*2", "sin -sin", "sin(-)"};
     for (const char* formula : faulty) {
         for (double x : {0.0, 1.0, -2.5}) {
             const Value r = evaluate(formula, x);
@@ -112,12 +159,23 @@ TEST(Evaluator, LinesThatAreNotFormulasFault)
 TEST(Evaluator, EquivalentReadings)
 {
     const char* pairs[][2] = {
-        {"2^3^x", "(2^3)^x"}, {"x/2*3", "(x/2)*3"}, {"x*3/7", "x*(3/7)"},
-        {"x-3+4", "(x-3)+4"}, {"1+x-3", "1+(x-3)"}, {"sin x^2", "(sin(x))^2"},
-        {"-x^2", "0-(x^2)"}, {"2*-x", "2*(0-x)"}, {"SIN(X)", "sin x"},
-        {"x^2-1", "(x^2)-1"}, {"x-x*x/3^x", "x-(x*(x/(3^x)))"},
-        {"sin -x^2", "sin(0-x^2)"}, {"exp -x^2/2", "exp(0-x^2)/2"}, {"sin -x^2+1", "(sin(-(x^2)))+1"},
-        {"x^+x^x", "x^(x^x)"}, {"x^-x^x", "x^(0-x^x)"}, {"x*+x^x", "x*(x^x)"},
+        {"2^3^x", "(2^3)^x"},
+        {"x/2*3", "(x/2)*3"},
+        {"x*3/7", "x*(3/7)"},
+        {"x-3+4", "(x-3)+4"},
+        {"1+x-3", "1+(x-3)"},
+        {"sin x^2", "(sin(x))^2"},
+        {"-x^2", "0-(x^2)"},
+        {"2*-x", "2*(0-x)"},
+        {"SIN(X)", "sin x"},
+        {"x^2-1", "(x^2)-1"},
+        {"x-x*x/3^x", "x-(x*(x/(3^x)))"},
+        {"sin -x^2", "sin(0-x^2)"},
+        {"exp -x^2/2", "exp(0-x^2)/2"},
+        {"sin -x^2+1", "(sin(-(x^2)))+1"},
+        {"x^+x^x", "x^(x^x)"},
+        {"x^-x^x", "x^(0-x^x)"},
+        {"x*+x^x", "x*(x^x)"},
     };
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> spread(-20, 20);
@@ -147,10 +205,13 @@ TEST(Evaluator, PlusAfterPowerIsThePlainPower)
 // line before and differs only in its numbers, or in one code.
 TEST(Evaluator, EachNewLineIsEvaluatedAsItself)
 {
-    const struct { const char* formula; bool fault; double f; } sequence[] = {
-        {"x+1", false, 3}, {"x+2", false, 4}, {"x-2", false, 0}, {"x/0.5", false, 4},
-        {"x/0", true, 0}, {"x/4", false, 0.5}, {"x/4+", true, 0}, {"sin(x)*0+7", false, 7},
-        {"sin(x)*0+", true, 0}, {"x*0+7", false, 7},
+    const struct {
+        const char* formula;
+        bool fault;
+        double f;
+    } sequence[] = {
+        {"x+1", false, 3},   {"x+2", false, 4}, {"x-2", false, 0},        {"x/0.5", false, 4},    {"x/0", true, 0},
+        {"x/4", false, 0.5}, {"x/4+", true, 0}, {"sin(x)*0+7", false, 7}, {"sin(x)*0+", true, 0}, {"x*0+7", false, 7},
     };
     for (const auto& s : sequence) {
         const Value r = evaluate(s.formula, 2);
@@ -174,7 +235,7 @@ TEST(Evaluator, EvaluateRunReducesTheWorkRunInPlace)
     EXPECT_EQ(evaluateRun(), 7);   // 1+2*3, the 9 beside it ignored
     EXPECT_EQ(workRun.lastIndex, 0);
     EXPECT_EQ(mathFault, 0);
-    workRun.lastIndex = -1;         // empty: a fault, the value left as it was
+    workRun.lastIndex = -1;   // empty: a fault, the value left as it was
     EXPECT_EQ(evaluateRun(), 7);
     EXPECT_EQ(mathFault, 1);
 }
@@ -223,7 +284,10 @@ double referenceOperator(int op, double a, double b, bool& bad)
 {
     double r = 0;
     switch (op) {
-    case '^': bad |= a == 0 && b <= 0; r = std::pow(a, b); break;
+    case '^':
+        bad |= a == 0 && b <= 0;
+        r = std::pow(a, b);
+        break;
     case '/': r = a / b; break;
     case '*': r = a * b; break;
     case '-': r = a - b; break;
@@ -313,7 +377,8 @@ Value referenceFormula(double x)
     Slots copy;
     for (int i = 0; i <= tokenList.lastIndex; ++i) {
         const int code = tokenList.codes[i];
-        copy.push_back(code == tokenVariable ? Slot{tokenNumber, x} : Slot{code, code == tokenNumber ? tokenList.values[i] : 0});
+        copy.push_back(code == tokenVariable ? Slot{tokenNumber, x}
+                                             : Slot{code, code == tokenNumber ? tokenList.values[i] : 0});
     }
     bool bad = false;
     for (int pair = 0; pair < tokenList.pairCount; ++pair) {
@@ -363,17 +428,25 @@ std::string operand(std::mt19937_64& g, int depth)
     static const char* functions[] = {"cos", "sin", "tan", "ctg", "exp", "log", "sqr"};
     switch (g() % (depth > 2 ? 3 : 7)) {
     case 0: return numbers[g() % 8];
-    case 1: case 2: return "x";
+    case 1:
+    case 2: return "x";
     case 3: return wrap("(", expression(g, depth + 1), ")");
     case 4: return wrap(functions[g() % 7], wrap("(", expression(g, depth + 1), ")"), "");
-    case 5: return wrap(functions[g() % 7], wrap(g() % 3 == 0 ? " " : g() % 2 ? " -" : " +", operand(g, depth + 1), ""), "");
+    case 5:
+        return wrap(functions[g() % 7],
+                    wrap(g() % 3 == 0 ? " "
+                         : g() % 2    ? " -"
+                                      : " +",
+                         operand(g, depth + 1), ""),
+                    "");
     default: return wrap(g() % 2 ? "-" : "+", operand(g, depth + 1), "");
     }
 }
 
 std::string soup(std::mt19937_64& g)
 {
-    static const char* pieces[] = {"x", "2", "0.5", "+", "-", "*", "/", "^", "(", ")", "sin ", "exp ", "log ", "ctg ", " ", "cos -"};
+    static const char* pieces[] = {"x", "2", "0.5",  "+",    "-",    "*",    "/", "^",
+                                   "(", ")", "sin ", "exp ", "log ", "ctg ", " ", "cos -"};
     std::string s;
     const int n = 1 + int(g() % 20);
     for (int i = 0; i < n; ++i) s += pieces[g() % 16];
@@ -386,8 +459,7 @@ std::vector<double> arguments()
     // Every fourth sample of panelplot's first view, and arguments at the edges.
     const std::vector<double> view = firstView();
     for (size_t i = 0; i < view.size(); i += 4) xs.push_back(view[i]);
-    for (double x : {0.0, -0.0, 1e-300, -1e-300, 1e300, 3e9, -2e8, 710.0, 355.0, -745.5, 1.0, -1.0})
-        xs.push_back(x);
+    for (double x : {0.0, -0.0, 1e-300, -1e-300, 1e300, 3e9, -2e8, 710.0, 355.0, -745.5, 1.0, -1.0}) xs.push_back(x);
     return xs;
 }
 
@@ -400,7 +472,8 @@ TEST(Evaluator, BitIdenticalToThePlainReading)
         if (int(f.size()) <= formulaLimit && scanFormulaText(f.c_str())) formulas.push_back(f);
     }
     // The generator reaches every sign after an operator or a function name.
-    for (const char* piece : {"^+", "^-", "*+", "*-", "/+", "/-", "++", "--", "-+", "sin +", "cos -", "sqr +", "ctg -"}) {
+    for (const char* piece :
+         {"^+", "^-", "*+", "*-", "/+", "/-", "++", "--", "-+", "sin +", "cos -", "sqr +", "ctg -"}) {
         bool found = false;
         for (const std::string& f : formulas) found |= f.find(piece) != std::string::npos;
         EXPECT_TRUE(found) << piece;
@@ -436,8 +509,8 @@ TEST(Evaluator, BitIdenticalToThePlainReading)
         drawn += !a.fault;
         if (!same) {
             ++mismatches;
-            ADD_FAILURE() << "'" << formulas[i / xs.size()] << "' at x = " << xs[i % xs.size()] << ": fault "
-                          << a.fault << " vs " << b.fault << ", value " << a.value << " vs " << b.value;
+            ADD_FAILURE() << "'" << formulas[i / xs.size()] << "' at x = " << xs[i % xs.size()] << ": fault " << a.fault
+                          << " vs " << b.fault << ", value " << a.value << " vs " << b.value;
         }
     }
     EXPECT_GT(drawn, int(fast.size() / 4));   // most samples are real values, not faults
@@ -466,9 +539,8 @@ TEST(Evaluator, SquareShortcutGivesPowsBits)
     }
     // Exact midpoints: odd integers whose squares need 54 bits.
     for (uint64_t m = 94906267; m < 94906267 + 400000; m += 2) check(double(m));
-    for (double a : {0.0, -0.0, 1.0, -1.0, 0x1p-600, 0x1p600, 1e-310, 1e200, 3.0, 0.1})
-        check(a);
+    for (double a : {0.0, -0.0, 1.0, -1.0, 0x1p-600, 0x1p600, 1e-310, 1e200, 3.0, 0.1}) check(a);
     EXPECT_EQ(differ, 0) << "of " << checked;
 }
 
-} // namespace
+}   // namespace

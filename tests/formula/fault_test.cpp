@@ -39,19 +39,50 @@ struct FaultCase {
 const double lnMax = std::log(0x1.fffffffffffffp1023);   // 709.78...
 
 const FaultCase faultCases[] = {
-    {"sqr x", -1e-300, true}, {"sqr x", -4, true}, {"sqr x", 0, false}, {"sqr x", -0.0, false}, {"sqr x", 4, false},
-    {"log x", 0, true}, {"log x", -0.0, true}, {"log x", -1, true}, {"log x", 1e-300, false},
-    {"exp x", lnMax, false}, {"exp x", std::nextafter(lnMax, 800), true}, {"exp x", -1000, false},
-    {"exp(x)*exp(x)", 354.8, false}, {"exp(x)*exp(x)", 354.9, true},
-    {"x^0", 0, true}, {"x^2", 0, false}, {"x^(0-1)", 0, true}, {"x^-0.5", 0, true}, {"2^(0-1)", 0, false},
-    {"x^0.5", -4, true}, {"x^(1/3)", -8, true}, {"x^3", -2, false}, {"x^2", -2, false},
-    {"x^2000", 10, true}, {"x^-2000", 10, false}, {"x^2", 1e200, true}, {"(0-x)^x", 0.5, true},
-    {"1/x", 0, true}, {"1/x", 1e-300, false}, {"1/x", -1e-300, false}, {"x/x", 0, true},
-    {"ctg x", 0, true}, {"ctg x", 1, false}, {"tan x", 1.5707963267948966, false},
-    {"1/(x-x)", 0, true}, {"1/(x-x)", 3.25, true}, {"1/(x-x)", -1e9, true},
-    {"x*x*x*x", 1e80, true}, {"x*10^200*10^200", 1, true}, {"0*exp(x)", 800, true},
+    {"sqr x", -1e-300, true},
+    {"sqr x", -4, true},
+    {"sqr x", 0, false},
+    {"sqr x", -0.0, false},
+    {"sqr x", 4, false},
+    {"log x", 0, true},
+    {"log x", -0.0, true},
+    {"log x", -1, true},
+    {"log x", 1e-300, false},
+    {"exp x", lnMax, false},
+    {"exp x", std::nextafter(lnMax, 800), true},
+    {"exp x", -1000, false},
+    {"exp(x)*exp(x)", 354.8, false},
+    {"exp(x)*exp(x)", 354.9, true},
+    {"x^0", 0, true},
+    {"x^2", 0, false},
+    {"x^(0-1)", 0, true},
+    {"x^-0.5", 0, true},
+    {"2^(0-1)", 0, false},
+    {"x^0.5", -4, true},
+    {"x^(1/3)", -8, true},
+    {"x^3", -2, false},
+    {"x^2", -2, false},
+    {"x^2000", 10, true},
+    {"x^-2000", 10, false},
+    {"x^2", 1e200, true},
+    {"(0-x)^x", 0.5, true},
+    {"1/x", 0, true},
+    {"1/x", 1e-300, false},
+    {"1/x", -1e-300, false},
+    {"x/x", 0, true},
+    {"ctg x", 0, true},
+    {"ctg x", 1, false},
+    {"tan x", 1.5707963267948966, false},
+    {"1/(x-x)", 0, true},
+    {"1/(x-x)", 3.25, true},
+    {"1/(x-x)", -1e9, true},
+    {"x*x*x*x", 1e80, true},
+    {"x*10^200*10^200", 1, true},
+    {"0*exp(x)", 800, true},
     {"exp(0-exp(x))", 800, true},   // exp of -inf is 0, but the inner overflow marked it
-    {"sin x", 0x1p30, false}, {"cos x", 0x1p28, false}, {"tan x", 0x1p31, false},
+    {"sin x", 0x1p30, false},
+    {"cos x", 0x1p28, false},
+    {"tan x", 0x1p31, false},
 };
 
 TEST(Faults, TableOfFaultsAndNonFaults)
@@ -77,7 +108,13 @@ TEST(Faults, FaultsDoNotStickBetweenSamples)
 
 TEST(Faults, TotalLossGivesZeroAndALine)
 {
-    const struct { const char* formula; double x; const char* lines; double value; bool fault; } cases[] = {
+    const struct {
+        const char* formula;
+        double x;
+        const char* lines;
+        double value;
+        bool fault;
+    } cases[] = {
         {"sin x", 3e9, "sin: TLOSS error\n", 0, false},
         {"cos x", -0x1.0000000000001p31, "cos: TLOSS error\n", 0, false},
         {"tan x", 1e300, "tan: TLOSS error\n", 0, false},
@@ -86,8 +123,8 @@ TEST(Faults, TotalLossGivesZeroAndALine)
         {"sin x+cos x", 1e10, "sin: TLOSS error\ncos: TLOSS error\n", 0, false},
         {"sin exp x", 800, "sin: TLOSS error\n", 0, true},   // infinite argument after the overflow
         {"sin(x/0)", 1, "sin: TLOSS error\n", 0, true},
-        {"sin log x", -1, "", 0, true},                       // NaN: a domain error, no line
-        {"sin x", 0x1p31, "", -std::sin(0x1p31), false},     // up to 2^31 the value is used
+        {"sin log x", -1, "", 0, true},                    // NaN: a domain error, no line
+        {"sin x", 0x1p31, "", -std::sin(0x1p31), false},   // up to 2^31 the value is used
         {"sin x", 0x1p27 + 3, "", -std::sin(0x1p27 + 3), false},
         // In the order of the passes: groups by their ")", then each run's functions.
         {"sin x+(cos x)", 1e10, "cos: TLOSS error\nsin: TLOSS error\n", 0, false},
@@ -172,4 +209,4 @@ TEST(FatalStopDeathTest, OnTheGraphicsScreenTheTextsReachTheTerminalToo)
     EXPECT_EXIT(stopInGraphics(), ::testing::ExitedWithCode(3), "^System error\r\nAbnormal program termination\r\n$");
 }
 
-} // namespace
+}   // namespace

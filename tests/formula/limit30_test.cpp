@@ -16,7 +16,7 @@ TEST(Limit30, TheListHoldsThirtyTokens)
     static_assert(sizeof tokenList.codes == 30 && sizeof workRun.values == 30 * sizeof(double));
     std::string line = "1";
     while (line.size() < 29) line += "+1";   // 29 characters: 15
-    line += "+x+1";                           // cut to 30: ...+1+ -> faults, no overrun
+    line += "+x+1";                          // cut to 30: ...+1+ -> faults, no overrun
     ASSERT_TRUE(scanFormulaText(line.c_str()));
     EXPECT_EQ(std::strlen(formulaText), 30u);
     EXPECT_EQ(tokenList.lastIndex, 29);

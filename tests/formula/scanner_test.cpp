@@ -42,7 +42,21 @@ const Accepted acceptedLines[] = {
     {"", {}, 0},
     {"    ", {}, 0},
     {")x(", {{')', 0}, {v, 0}, {'(', 0}}, 1},
-    {"(1+2)-3*4/5^6", {{'(', 0}, {n, 1}, {'+', 0}, {n, 2}, {')', 0}, {'-', 0}, {n, 3}, {'*', 0}, {n, 4}, {'/', 0}, {n, 5}, {'^', 0}, {n, 6}}, 1},
+    {"(1+2)-3*4/5^6",
+     {{'(', 0},
+      {n, 1},
+      {'+', 0},
+      {n, 2},
+      {')', 0},
+      {'-', 0},
+      {n, 3},
+      {'*', 0},
+      {n, 4},
+      {'/', 0},
+      {n, 5},
+      {'^', 0},
+      {n, 6}},
+     1},
     {"0.1 + 123456789012345678", {{n, 0.1}, {'+', 0}, {n, 123456789012345678.0}}, 0},
 };
 
@@ -65,10 +79,10 @@ TEST(Scanner, AcceptedLinesGiveTheirTokens)
 TEST(Scanner, RejectedLinesLeaveTheListEmpty)
 {
     const char* rejected[] = {
-        "x,2", "2x!", "[x]", "x\x7f", "x\t",     // a character outside the set
-        "pi", "sinx", "sqrt(x)", "xx+1",         // letter runs of 2 or 4 and more
-        "x+y", "x+abc", "s i n x", "X+y",        // a second variable letter
-        "(x+1", "x)", "((x)",                   // parenthesis counts differ
+        "x,2",  "2x!",   "[x]",     "x\x7f", "x\t",   // a character outside the set
+        "pi",   "sinx",  "sqrt(x)", "xx+1",           // letter runs of 2 or 4 and more
+        "x+y",  "x+abc", "s i n x", "X+y",            // a second variable letter
+        "(x+1", "x)",    "((x)",                      // parenthesis counts differ
     };
     for (const char* line : rejected) {
         ASSERT_TRUE(scanFormulaText("x"));
@@ -104,4 +118,4 @@ TEST(Scanner, ALineOfTheLimitFillsTheList)
     EXPECT_EQ(std::strlen(formulaText), size_t(formulaLimit));
 }
 
-} // namespace
+}   // namespace

@@ -31,7 +31,8 @@ Script& hold(Script& s, int x, int y, int buttons) { return s.mouse(x, y, button
 
 // The golden start-up screen; PANEL_UPDATE_GOLDEN=1 rewrites it from the
 // current build (only when the drawing is meant to change).
-TEST(PanelScreen, StartUpMatchesGolden) {
+TEST(PanelScreen, StartUpMatchesGolden)
+{
     const std::string golden = PANEL_GOLDEN_DIR "/startup.png";
     run(Script());
     if (std::getenv("PANEL_UPDATE_GOLDEN")) {
@@ -51,7 +52,8 @@ TEST(PanelScreen, StartUpMatchesGolden) {
     EXPECT_EQ(differing, 0);
 }
 
-TEST(PanelScreen, CornersLabelsAndTemporaryBorder) {
+TEST(PanelScreen, CornersLabelsAndTemporaryBorder)
+{
     HeadlessRun r = run(Script());
     EXPECT_TRUE(r.endedByScript);
     EXPECT_EQ(pixel(610, 444), 0);   // raised button: top-right black
@@ -92,11 +94,12 @@ TEST(PanelScreen, CornersLabelsAndTemporaryBorder) {
 
 // ---- the event loop ----
 
-TEST(PanelLoop, FirstFormulaIsDrawnAtOnce) {
+TEST(PanelLoop, FirstFormulaIsDrawnAtOnce)
+{
     HeadlessRun r = run(formula());
     EXPECT_TRUE(r.endedByScript);
-    EXPECT_EQ(pixel(20, 20), 0);       // the redraw blackened the outline
-    EXPECT_EQ(pixel(275, 245 - 102), 9);  // sin(x)/x*5 tops out at y = 5, row 143
+    EXPECT_EQ(pixel(20, 20), 0);           // the redraw blackened the outline
+    EXPECT_EQ(pixel(275, 245 - 102), 9);   // sin(x)/x*5 tops out at y = 5, row 143
     EXPECT_EQ(sliderKnobY, 282);
     // The knob: raised bevel round a grey face, 21x21 at (555, 282).
     EXPECT_EQ(pixel(555, 282), 15);
@@ -105,29 +108,35 @@ TEST(PanelLoop, FirstFormulaIsDrawnAtOnce) {
     EXPECT_EQ(pixel(576, 303), 7);
 }
 
-TEST(PanelLoop, PlusAndMinusMoveTheKnobBelowSpan41) {
+TEST(PanelLoop, PlusAndMinusMoveTheKnobBelowSpan41)
+{
     run(formula().type("+++++"));
     EXPECT_EQ(plotView.spanUnits, 10);
     EXPECT_EQ(sliderKnobY, 252);
     EXPECT_EQ(pixel(555, 252), 15);
-    EXPECT_EQ(pixel(555, 282), 7);  // the track is back where the knob was
+    EXPECT_EQ(pixel(555, 282), 7);   // the track is back where the knob was
 
     run(formula().type("----------"));
     EXPECT_EQ(plotView.spanUnits, 40);
     EXPECT_EQ(sliderKnobY, 342);
-    run(formula().type("----------" "-"));
+    run(
+        formula().type("----------"
+                       "-"));
     EXPECT_EQ(plotView.spanUnits, 42);
     EXPECT_EQ(sliderKnobY, 342);
-    run(formula().type("----------" "-+"));
+    run(
+        formula().type("----------"
+                       "-+"));
     EXPECT_EQ(plotView.spanUnits, 40);
     EXPECT_EQ(sliderKnobY, 342);
 
-    run(formula().type("++++++++++"));  // + at span 2 changes nothing
+    run(formula().type("++++++++++"));   // + at span 2 changes nothing
     EXPECT_EQ(plotView.spanUnits, 2);
     EXPECT_EQ(sliderKnobY, 228);
 }
 
-TEST(PanelLoop, KnobPressSetsTheSpanAtOnce) {
+TEST(PanelLoop, KnobPressSetsTheSpanAtOnce)
+{
     Script s = formula();
     run(hold(s, 560, 292, 1).mouse(560, 292, 0));
     EXPECT_EQ(sliderKnobY, 292);
@@ -136,13 +145,19 @@ TEST(PanelLoop, KnobPressSetsTheSpanAtOnce) {
     EXPECT_EQ(plotView.originUnitsY, 11.5);
 }
 
-TEST(PanelLoop, DragEndsWhenThePointerLeavesTheTrack) {
-    struct Case { int lastInside, outside, knob, span; };
+TEST(PanelLoop, DragEndsWhenThePointerLeavesTheTrack)
+{
+    struct Case {
+        int lastInside, outside, knob, span;
+    };
     const Case cases[] = {{226, 225, 226, 1}, {349, 350, 349, 42}};
     for (const Case& c : cases) {
         Script s = formula();
-        run(hold(s, 560, 292, 1).mouse(560, 270, 1).mouse(560, c.lastInside, 1)
-                .mouse(560, c.outside, 1).mouse(560, c.outside, 0));
+        run(hold(s, 560, 292, 1)
+                .mouse(560, 270, 1)
+                .mouse(560, c.lastInside, 1)
+                .mouse(560, c.outside, 1)
+                .mouse(560, c.outside, 0));
         EXPECT_EQ(sliderKnobY, c.knob);
         EXPECT_EQ(plotView.spanUnits, c.span);
     }
@@ -150,8 +165,12 @@ TEST(PanelLoop, DragEndsWhenThePointerLeavesTheTrack) {
 
 // The headless clock counts one millisecond per input point: a held band
 // pans on the press, then every 100 points.
-TEST(PanelLoop, HeldEdgeBandsPanOnThePressThenTenTimesASecond) {
-    struct Case { Script script; int pansLeft, pansUp; };
+TEST(PanelLoop, HeldEdgeBandsPanOnThePressThenTenTimesASecond)
+{
+    struct Case {
+        Script script;
+        int pansLeft, pansUp;
+    };
     const Case cases[] = {
         {formula().mouse(5, 5, 1).idle(20), 1, 1},
         {formula().mouse(5, 5, 1).idle(1000), 11, 11},
@@ -164,12 +183,16 @@ TEST(PanelLoop, HeldEdgeBandsPanOnThePressThenTenTimesASecond) {
         EXPECT_EQ(plotView.originUnitsX - 10, c.pansLeft);
         EXPECT_EQ(plotView.originUnitsY - 10, c.pansUp);
     }
-    EXPECT_EQ(plotView.crossX, 5);  // the cross-hair follows every pass
+    EXPECT_EQ(plotView.crossX, 5);   // the cross-hair follows every pass
     EXPECT_EQ(plotView.crossY, 200);
 }
 
-TEST(PanelLoop, ExitButtonActsOnlyInsideItsBox) {
-    struct Case { int x, y; bool exits; };
+TEST(PanelLoop, ExitButtonActsOnlyInsideItsBox)
+{
+    struct Case {
+        int x, y;
+        bool exits;
+    };
     const Case cases[] = {{521, 445, true}, {520, 445, false}, {610, 445, false}, {609, 463, true}};
     for (const Case& c : cases) {
         HeadlessRun r = run(formula().mouse(c.x, c.y, 1));
@@ -182,46 +205,57 @@ TEST(PanelLoop, ExitButtonActsOnlyInsideItsBox) {
     }
 }
 
-TEST(PanelLoop, NewButtonAsksForAnotherFormula) {
+TEST(PanelLoop, NewButtonAsksForAnotherFormula)
+{
     Script s = formula().key('+').idle(4);
     HeadlessRun r = run(hold(s, 600, 420, 1).mouse(600, 420, 0).type("10").key(keyEnter));
     EXPECT_TRUE(r.endedByScript);
     EXPECT_EQ(r.pauses, 1);
-    EXPECT_EQ(plotView.spanUnits, 20);  // the view is reset for the new formula
+    EXPECT_EQ(plotView.spanUnits, 20);   // the view is reset for the new formula
     EXPECT_EQ(sliderKnobY, 282);
     EXPECT_STREQ(formulaText, "10");
-    int curve = 0;  // y = 10 runs along row 40
+    int curve = 0;   // y = 10 runs along row 40
     for (int x = 20; x < 490; ++x) curve += pixel(x, 40) == 9;
     EXPECT_GT(curve, 400);
 }
 
-TEST(PanelLoop, OtherKeysRedrawUnchanged) {
+TEST(PanelLoop, OtherKeysRedrawUnchanged)
+{
     run(formula());
     std::vector<uint8_t> before(screen.pixels[0], screen.pixels[0] + 640 * 480);
-    run(formula().extended(scanF1));  // F1
+    run(formula().extended(scanF1));   // F1
     EXPECT_EQ(lastKey, 0);
     EXPECT_EQ(plotView.spanUnits, 20);
     EXPECT_EQ(plotView.originUnitsX, 10);
     EXPECT_EQ(std::vector<uint8_t>(screen.pixels[0], screen.pixels[0] + 640 * 480), before);
 }
 
-TEST(PanelLoop, ArrowsPan) {
-    run(formula().extended(scanUp).extended(scanLeft).extended(scanLeft).extended(scanRight).extended(scanDown).extended(scanDown));
+TEST(PanelLoop, ArrowsPan)
+{
+    run(formula()
+            .extended(scanUp)
+            .extended(scanLeft)
+            .extended(scanLeft)
+            .extended(scanRight)
+            .extended(scanDown)
+            .extended(scanDown));
     EXPECT_EQ(plotView.originUnitsX, 11);
     EXPECT_EQ(plotView.originUnitsY, 9);
 }
 
-TEST(PanelLoop, EscRestoresTheStartUpMode) {
+TEST(PanelLoop, EscRestoresTheStartUpMode)
+{
     HeadlessRun r = run(formula().key(keyEscape));
     EXPECT_FALSE(r.endedByScript);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(screen.mode, 0);
     EXPECT_LT(pointer.counter, 0);
-    EXPECT_EQ(knobImage, nullptr);  // the images are freed
+    EXPECT_EQ(knobImage, nullptr);   // the images are freed
     EXPECT_EQ(clearBlockImage, nullptr);
 }
 
-TEST(PanelLoop, PointerHiddenUntilItLeavesTheTrackingRegion) {
+TEST(PanelLoop, PointerHiddenUntilItLeavesTheTrackingRegion)
+{
     run(formula().mouse(100, 100).mouse(120, 100).mouse(140, 100));
     EXPECT_LT(pointer.counter, 0);
     // Every pass outside the region asks for a show until all hides are undone.
@@ -231,7 +265,8 @@ TEST(PanelLoop, PointerHiddenUntilItLeavesTheTrackingRegion) {
 
 // ---- banner ----
 
-std::string bannerUnder(const char* locale, const char* localeFolder = nullptr) {
+std::string bannerUnder(const char* locale, const char* localeFolder = nullptr)
+{
     setenv("LC_ALL", locale, 1);
     if (localeFolder != nullptr) setenv("LOCPATH", localeFolder, 1);
     const char* argv[] = {"panelplot", "-x"};
@@ -248,7 +283,8 @@ std::string bannerUnder(const char* locale, const char* localeFolder = nullptr) 
 
 // UTF-8 everywhere but under a code page 866 locale, made for the test
 // with localedef.
-TEST(PanelBanner, Utf8UnlessTheLocaleIsCodePage866) {
+TEST(PanelBanner, Utf8UnlessTheLocaleIsCodePage866)
+{
     const std::string utf8 = "\nПрограмма построения графиков функций одного аргумента\nСоставил Эрдан, 1997\n";
     EXPECT_EQ(bannerUnder("C.UTF-8"), utf8);
     EXPECT_EQ(bannerUnder("C"), utf8);
@@ -260,8 +296,8 @@ TEST(PanelBanner, Utf8UnlessTheLocaleIsCodePage866) {
     const std::string cp866 = bannerUnder("ru_RU.IBM866", folder.c_str());
     (void)system(("rm -rf '" + folder + "'").c_str());
     ASSERT_GT(cp866.size(), 3u);
-    EXPECT_EQ(cp866.substr(0, 3), "\n\x8f\xe0");  // "\nПр" in code page 866
+    EXPECT_EQ(cp866.substr(0, 3), "\n\x8f\xe0");   // "\nПр" in code page 866
     EXPECT_EQ(cp866.substr(cp866.size() - 7), ", 1997\n");
 }
 
-}  // namespace
+}   // namespace

@@ -12,7 +12,8 @@
 #include "headless.h"
 #include "panel.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s OUT.png [FORMULA [MOUSEX MOUSEY [KEYS]]]\n", argv[0]);
         return 2;

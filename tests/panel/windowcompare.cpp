@@ -18,20 +18,25 @@
 
 namespace {
 
-struct Rgb { std::vector<uint32_t> pixels; int width = 0, height = 0; };
+struct Rgb {
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+};
 
 bool load(const char* path, Rgb& out) { return readPng(path, out.width, out.height, out.pixels); }
 
-const uint32_t* at(const Rgb& image, int x, int y) {
+const uint32_t* at(const Rgb& image, int x, int y)
+{
     if (x < 0 || y < 0 || x >= image.width || y >= image.height) return nullptr;
     return &image.pixels[size_t(y) * image.width + x];
 }
 
 constexpr Box compared[] = {{20, 20, 490, 430}, {527, 48, 615, 79}};
 
-}  // namespace
+}   // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc < 6) {
         std::fprintf(stderr, "usage: %s ROOT.png REFERENCE.png LEFT TOP SCALE [TOLERANCE]\n", argv[0]);
         return 2;

@@ -15,14 +15,12 @@
 
 namespace {
 
-
 // Every input point takes one step; two held steps then two released ones
 // give exactly one poll pass that sees the button, whatever the alignment.
-Script& click(Script& s, int x, int y) {
-    return s.mouse(x, y, 1).mouse(x, y, 1).mouse(x, y, 0).mouse(x, y, 0);
-}
+Script& click(Script& s, int x, int y) { return s.mouse(x, y, 1).mouse(x, y, 1).mouse(x, y, 0).mouse(x, y, 0); }
 
-Script formula(const char* text = "x\r") {
+Script formula(const char* text = "x\r")
+{
     Script s;
     s.type(text);
     return s;
@@ -33,7 +31,8 @@ protected:
     std::string folder;
     char previous[PATH_MAX];
 
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
         std::string pattern = testing::TempDir() + "pictureplot_XXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -41,16 +40,19 @@ protected:
         ASSERT_EQ(chdir(folder.c_str()), 0);
         setProgramName("pictureplot");
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         ASSERT_EQ(chdir(previous), 0);
         std::string command = "rm -rf '" + folder + "'";
         (void)system(command.c_str());
     }
-    void withProjectPicture() {
+    void withProjectPicture()
+    {
         std::string command = std::string("cp '") + PROJECT_PICTURE + "' function.dat";
         ASSERT_EQ(system(command.c_str()), 0);
     }
-    HeadlessRun run(const Script& script, std::string* errors = nullptr) {
+    HeadlessRun run(const Script& script, std::string* errors = nullptr)
+    {
         testing::internal::CaptureStderr();
         HeadlessRun result = runHeadless(pictureMain, script);
         std::string text = testing::internal::GetCapturedStderr();
@@ -59,7 +61,8 @@ protected:
     }
 };
 
-TEST_F(PictureEdition, StartsOnThePictureAndDrawsTheFirstFormula) {
+TEST_F(PictureEdition, StartsOnThePictureAndDrawsTheFirstFormula)
+{
     withProjectPicture();
     std::string errors;
     HeadlessRun r = run(formula(), &errors);
@@ -82,14 +85,18 @@ TEST_F(PictureEdition, StartsOnThePictureAndDrawsTheFirstFormula) {
     EXPECT_EQ(screenPixel(0, 40, 340), 0) << "the second clearing put reaches row 340";
 }
 
-TEST_F(PictureEdition, AnUnreadablePictureGivesOneLineAndABlankScreen) {
+TEST_F(PictureEdition, AnUnreadablePictureGivesOneLineAndABlankScreen)
+{
     // The test program's folder stands for pictureplot's: nothing there.
     // Only a regular file is read: a FIFO without a writer does not block
     // the start-up and a link to /dev/zero is not read for ever.
-    const std::string places = std::string("function.dat, ") + TESTS_BINARY_DIR +
-                               "/share/funcplot/function.dat or " + TESTS_BINARY_DIR + "/picture/function.dat";
+    const std::string places = std::string("function.dat, ") + TESTS_BINARY_DIR + "/share/funcplot/function.dat or " +
+                               TESTS_BINARY_DIR + "/picture/function.dat";
     enum Kind { missing, folder, fifo, zeroDevice };
-    struct Case { Kind kind; std::string line; };
+    struct Case {
+        Kind kind;
+        std::string line;
+    };
     for (const Case& c : {Case{missing, "pictureplot: no picture file: looked for " + places + "\n"},
                           Case{folder, "pictureplot: function.dat: a folder, not a regular file\n"},
                           Case{fifo, "pictureplot: function.dat: a FIFO, not a regular file\n"},
@@ -112,15 +119,17 @@ TEST_F(PictureEdition, AnUnreadablePictureGivesOneLineAndABlankScreen) {
 }
 
 // A picture of one pixel of `colour` at `path`, folders made as needed.
-void onePixelPicture(const std::string& path, int colour) {
-    std::string command = "mkdir -p \"$(dirname '" + path + "')\" && printf '\\" +
-                          std::to_string(colour / 8) + std::to_string(colour % 8) + "' > '" + path + "'";
+void onePixelPicture(const std::string& path, int colour)
+{
+    std::string command = "mkdir -p \"$(dirname '" + path + "')\" && printf '\\" + std::to_string(colour / 8) +
+                          std::to_string(colour % 8) + "' > '" + path + "'";
     ASSERT_EQ(system(command.c_str()), 0);
 }
 
 // The current folder first, then the share folder beside the program's
 // bin/, then the program's own folder; the first that exists is drawn.
-TEST_F(PictureEdition, ThePictureIsLookedForHereThenInstalledThenBesideTheProgram) {
+TEST_F(PictureEdition, ThePictureIsLookedForHereThenInstalledThenBesideTheProgram)
+{
     const std::string bin = folder + "/prefix/bin";
     const std::vector<std::string> places = pictureSearchPlaces(bin);
     ASSERT_EQ(places, (std::vector<std::string>{"function.dat", folder + "/prefix/share/funcplot/function.dat",
@@ -131,7 +140,10 @@ TEST_F(PictureEdition, ThePictureIsLookedForHereThenInstalledThenBesideTheProgra
     onePixelPicture(places[2], 9);
     onePixelPicture(places[1], 12);
     onePixelPicture(places[0], 5);
-    struct Case { const char* removeFirst; int colour; };
+    struct Case {
+        const char* removeFirst;
+        int colour;
+    };
     for (const Case& c : {Case{nullptr, 5}, Case{"function.dat", 12}, Case{"prefix/share/funcplot/function.dat", 9}}) {
         if (c.removeFirst != nullptr) {
             ASSERT_EQ(unlink(c.removeFirst), 0);
@@ -145,7 +157,8 @@ TEST_F(PictureEdition, ThePictureIsLookedForHereThenInstalledThenBesideTheProgra
     }
 }
 
-TEST_F(PictureEdition, APngIsNamedAsSuchAndDrawnAsItsBytesSay) {
+TEST_F(PictureEdition, APngIsNamedAsSuchAndDrawnAsItsBytesSay)
+{
     ASSERT_EQ(system("printf '\\211PNG\\r\\n\\032\\n\\0\\0\\0\\rIHDR' > function.dat"), 0);
     std::string errors;
     HeadlessRun r = run(formula(), &errors);
@@ -155,17 +168,20 @@ TEST_F(PictureEdition, APngIsNamedAsSuchAndDrawnAsItsBytesSay) {
     EXPECT_EQ(screenPixel(0, 9, 0), 15);
 }
 
-TEST_F(PictureEdition, ButtonRegionsActInsideTheirStrictBounds) {
+TEST_F(PictureEdition, ButtonRegionsActInsideTheirStrictBounds)
+{
     // From span 24: nothing 24, zoom in 22, zoom out 26, new formula 20 (reset).
     enum Outcome { nothing = 24, zoomedIn = 22, zoomedOut = 26, newFormula = 20, exited = 0 };
-    struct Case { int x, y; Outcome outcome; };
+    struct Case {
+        int x, y;
+        Outcome outcome;
+    };
     const Case cases[] = {
-        {516, 248, zoomedIn}, {564, 281, zoomedIn}, {515, 260, nothing}, {565, 260, nothing},
-        {540, 247, nothing}, {540, 282, nothing},
-        {516, 296, newFormula}, {564, 329, newFormula}, {540, 295, nothing}, {540, 330, nothing},
-        {581, 248, zoomedOut}, {629, 281, zoomedOut}, {580, 260, nothing}, {630, 260, nothing},
-        {581, 296, exited}, {629, 329, exited}, {580, 300, nothing}, {630, 300, nothing},
-        {600, 330, nothing}, {570, 260, nothing}, {575, 300, nothing}, {540, 288, nothing},
+        {516, 248, zoomedIn},  {564, 281, zoomedIn},   {515, 260, nothing},    {565, 260, nothing}, {540, 247, nothing},
+        {540, 282, nothing},   {516, 296, newFormula}, {564, 329, newFormula}, {540, 295, nothing}, {540, 330, nothing},
+        {581, 248, zoomedOut}, {629, 281, zoomedOut},  {580, 260, nothing},    {630, 260, nothing}, {581, 296, exited},
+        {629, 329, exited},    {580, 300, nothing},    {630, 300, nothing},    {600, 330, nothing}, {570, 260, nothing},
+        {575, 300, nothing},   {540, 288, nothing},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ")");
@@ -183,10 +199,16 @@ TEST_F(PictureEdition, ButtonRegionsActInsideTheirStrictBounds) {
     }
 }
 
-TEST_F(PictureEdition, OnlyAChangeOfViewOrAKeyRedraws) {
+TEST_F(PictureEdition, OnlyAChangeOfViewOrAKeyRedraws)
+{
     // After the cross-hair moves to (110, 130), its vertical hairline has
     // XORed the axis at (110, 215) to 15 ^ 3; a redraw paints it 15 again.
-    struct Case { const char* name; int key; int x, y; bool redraws; };
+    struct Case {
+        const char* name;
+        int key;
+        int x, y;
+        bool redraws;
+    };
     const Case cases[] = {
         {"zoom-in region at span 2", 0, 540, 260, false},
         {"between the regions", 0, 572, 260, false},
@@ -205,14 +227,15 @@ TEST_F(PictureEdition, OnlyAChangeOfViewOrAKeyRedraws) {
     }
 }
 
-TEST_F(PictureEdition, EdgeBandsPanWhileAButtonIsHeld) {
-    struct Case { int x, y, dx, dy; };
+TEST_F(PictureEdition, EdgeBandsPanWhileAButtonIsHeld)
+{
+    struct Case {
+        int x, y, dx, dy;
+    };
     const Case cases[] = {
-        {9, 100, 1, 0}, {10, 100, 0, 0}, {0, 100, 1, 0},
-        {631, 100, -1, 0}, {630, 100, 0, 0}, {640, 100, -1, 0},
-        {100, 9, 0, 1}, {100, 10, 0, 0},
-        {100, 341, 0, -1}, {100, 340, 0, 0}, {100, 350, 0, -1},
-        {5, 5, 1, 1}, {635, 345, -1, -1},
+        {9, 100, 1, 0},    {10, 100, 0, 0}, {0, 100, 1, 0},     {631, 100, -1, 0}, {630, 100, 0, 0},
+        {640, 100, -1, 0}, {100, 9, 0, 1},  {100, 10, 0, 0},    {100, 341, 0, -1}, {100, 340, 0, 0},
+        {100, 350, 0, -1}, {5, 5, 1, 1},    {635, 345, -1, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ")");
@@ -227,12 +250,16 @@ TEST_F(PictureEdition, EdgeBandsPanWhileAButtonIsHeld) {
 
 // One millisecond per input point on the headless clock: a held band or
 // zoom region acts on the press, then every 100 points.
-TEST_F(PictureEdition, HeldBandsAndZoomRegionsActOnThePressThenTenTimesASecond) {
-    struct Case { int x, y, idle; double origin; int span; };
+TEST_F(PictureEdition, HeldBandsAndZoomRegionsActOnThePressThenTenTimesASecond)
+{
+    struct Case {
+        int x, y, idle;
+        double origin;
+        int span;
+    };
     const Case cases[] = {
-        {5, 5, 20, 11, 20}, {5, 5, 1000, 21, 20},
-        {605, 265, 20, 11, 22}, {605, 265, 1000, 21, 42},
-        {540, 265, 500, 4, 8},
+        {5, 5, 20, 11, 20},       {5, 5, 1000, 21, 20},  {605, 265, 20, 11, 22},
+        {605, 265, 1000, 21, 42}, {540, 265, 500, 4, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ") for " << c.idle);
@@ -245,8 +272,13 @@ TEST_F(PictureEdition, HeldBandsAndZoomRegionsActOnThePressThenTenTimesASecond) 
     }
 }
 
-TEST_F(PictureEdition, ReadoutShowsTheCrossHairsFormulaCoordinates) {
-    struct Case { int x, y; const char* textX; const char* textY; };
+TEST_F(PictureEdition, ReadoutShowsTheCrossHairsFormulaCoordinates)
+{
+    struct Case {
+        int x, y;
+        const char* textX;
+        const char* textY;
+    };
     for (Case c : {Case{255, 185, "0.", "0."}, Case{245, 155, "-0.408", "1.94"}}) {
         Script s = formula();
         s.mouse(c.x, c.y).idle(2);
@@ -258,7 +290,8 @@ TEST_F(PictureEdition, ReadoutShowsTheCrossHairsFormulaCoordinates) {
     }
 }
 
-TEST_F(PictureEdition, EnterResetsTheViewButNotThePointer) {
+TEST_F(PictureEdition, EnterResetsTheViewButNotThePointer)
+{
     Script s = formula();
     s.type("++").extended(scanLeft).extended(scanUp).idle(4).mouse(300, 200).idle(4);
     s.key('\r').type("x\r");
@@ -272,7 +305,8 @@ TEST_F(PictureEdition, EnterResetsTheViewButNotThePointer) {
     EXPECT_EQ(pointer.y, 200);
 }
 
-TEST_F(PictureEdition, ArrowsPanOneUnitEach) {
+TEST_F(PictureEdition, ArrowsPanOneUnitEach)
+{
     Script s = formula();
     s.extended(scanLeft).idle(2).extended(scanLeft).idle(2).extended(scanDown).idle(2).extended(scanF1).idle(2);
     run(s);
@@ -280,7 +314,8 @@ TEST_F(PictureEdition, ArrowsPanOneUnitEach) {
     EXPECT_EQ(plotView.originUnitsY, 9);
 }
 
-TEST_F(PictureEdition, EscLeavesWithTheModeRestoredAndTheImagesFreed) {
+TEST_F(PictureEdition, EscLeavesWithTheModeRestoredAndTheImagesFreed)
+{
     Script s = formula();
     s.key(keyEscape);
     HeadlessRun r = run(s);
@@ -292,4 +327,4 @@ TEST_F(PictureEdition, EscLeavesWithTheModeRestoredAndTheImagesFreed) {
     EXPECT_EQ(hairlineImageV, nullptr);
 }
 
-}  // namespace
+}   // namespace

@@ -25,21 +25,25 @@ namespace {
 class PictureTool : public ::testing::Test {
 protected:
     std::string folder;
-    void SetUp() override {
+    void SetUp() override
+    {
         std::string pattern = testing::TempDir() + "picturetool_XXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = pattern + "/";
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         std::string command = "rm -rf '" + folder + "'";
         (void)system(command.c_str());
     }
-    int tool(const std::string& arguments) {
+    int tool(const std::string& arguments)
+    {
         std::string command = std::string(PICTURETOOL) + " " + arguments + " 2>/dev/null";
         return system(command.c_str());
     }
     // Every name in the folder, to see that nothing partial is left.
-    std::vector<std::string> listing() {
+    std::vector<std::string> listing()
+    {
         std::vector<std::string> names;
         DIR* dir = opendir(folder.c_str());
         while (dirent* entry = readdir(dir))
@@ -52,7 +56,8 @@ protected:
 
 // Runs of every length 1..300 in turn of colours 13, 10 and another, then
 // random runs, mostly of colours 10 and 13, a third of them single pixels.
-std::vector<uint8_t> randomPicture(unsigned seed) {
+std::vector<uint8_t> randomPicture(unsigned seed)
+{
     std::mt19937 random(seed);
     std::vector<uint8_t> pixels(picturePixels);
     int i = 0;
@@ -70,7 +75,8 @@ std::vector<uint8_t> randomPicture(unsigned seed) {
 }
 
 // Writes indices as a PNG through the headless screen of `mode`.
-void writePicturePng(const std::string& path, const std::vector<uint8_t>& pixels, int mode = 16) {
+void writePicturePng(const std::string& path, const std::vector<uint8_t>& pixels, int mode = 16)
+{
     useHeadless(Script{});
     setVideoMode(mode);
     for (int y = 0; y < pictureHeight; ++y)
@@ -81,7 +87,8 @@ void writePicturePng(const std::string& path, const std::vector<uint8_t>& pixels
     ASSERT_TRUE(writeScreenPng(path.c_str(), 0));
 }
 
-std::vector<unsigned char> readBytes(const std::string& path) {
+std::vector<unsigned char> readBytes(const std::string& path)
+{
     std::vector<unsigned char> bytes;
     FILE* file = fopen(path.c_str(), "rb");
     if (file == nullptr) return bytes;
@@ -91,7 +98,8 @@ std::vector<unsigned char> readBytes(const std::string& path) {
     return bytes;
 }
 
-TEST_F(PictureTool, EncodeThenDecodeGivesThePictureBack) {
+TEST_F(PictureTool, EncodeThenDecodeGivesThePictureBack)
+{
     for (unsigned seed : {1u, 2u, 3u}) {
         SCOPED_TRACE(seed);
         std::vector<uint8_t> pixels = randomPicture(seed);
@@ -113,7 +121,8 @@ TEST_F(PictureTool, EncodeThenDecodeGivesThePictureBack) {
     }
 }
 
-TEST_F(PictureTool, NearColoursMapToThePalette) {
+TEST_F(PictureTool, NearColoursMapToThePalette)
+{
     // A slightly-off palette colour still encodes as its index.
     std::string png = folder + "off.png", dat = folder + "off.dat";
     // Near light blue (0x5555FF) all over.
@@ -125,7 +134,8 @@ TEST_F(PictureTool, NearColoursMapToThePalette) {
     EXPECT_EQ(bytes[1], 9);
 }
 
-TEST_F(PictureTool, FailuresLeaveNoOutputBehind) {
+TEST_F(PictureTool, FailuresLeaveNoOutputBehind)
+{
     std::string png = folder + "in.png", wrong = folder + "tall.png", dat = folder + "in.dat";
     writePicturePng(png, std::vector<uint8_t>(picturePixels, 4));
     writePicturePng(wrong, std::vector<uint8_t>(picturePixels, 4), 18);   // 640x480
@@ -148,7 +158,8 @@ TEST_F(PictureTool, FailuresLeaveNoOutputBehind) {
 
 // A PNG is the one file surely not a picture: decode names it and writes
 // nothing, where any other bytes would be drawn as they say.
-TEST_F(PictureTool, DecodeRefusesAPng) {
+TEST_F(PictureTool, DecodeRefusesAPng)
+{
     std::string png = folder + "in.png", out = folder + "out.png";
     writePicturePng(png, std::vector<uint8_t>(picturePixels, 4));
     std::vector<std::string> before = listing();
@@ -159,8 +170,9 @@ TEST_F(PictureTool, DecodeRefusesAPng) {
     if (fgets(line, sizeof line, pipe) == nullptr) line[0] = '\0';
     int status = pclose(pipe);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-    EXPECT_EQ(std::string(line), "picturetool: " + png + ": a PNG image, not a picture file (picturetool encode makes one)\n");
+    EXPECT_EQ(std::string(line),
+              "picturetool: " + png + ": a PNG image, not a picture file (picturetool encode makes one)\n");
     EXPECT_EQ(listing(), before);
 }
 
-}  // namespace
+}   // namespace

@@ -32,19 +32,22 @@ constexpr double exitSlack = 2.0;
 constexpr double exitSlack = 0.0;
 #endif
 
-std::string makeFolder() {
+std::string makeFolder()
+{
     std::string pattern = testing::TempDir() + "process_XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) return "";
     return pattern + "/";
 }
 
-void removeFolder(const std::string& folder) {
+void removeFolder(const std::string& folder)
+{
     std::string command = "rm -rf '" + folder + "'";
     (void)system(command.c_str());
 }
 
 // Every name in a folder, dot names included.
-std::vector<std::string> listing(const std::string& folder) {
+std::vector<std::string> listing(const std::string& folder)
+{
     std::vector<std::string> names;
     if (DIR* dir = opendir(folder.c_str())) {
         while (dirent* entry = readdir(dir))
@@ -55,7 +58,8 @@ std::vector<std::string> listing(const std::string& folder) {
     return names;
 }
 
-std::string readText(const std::string& path) {
+std::string readText(const std::string& path)
+{
     std::string text;
     if (FILE* file = fopen(path.c_str(), "rb")) {
         char buffer[4096];
@@ -68,7 +72,8 @@ std::string readText(const std::string& path) {
 
 // Starts a program in `folder` with SDL's dummy video driver; -1 as a
 // descriptor leaves /dev/null there.
-pid_t start(const std::vector<std::string>& command, const std::string& folder, int out = -1, int err = -1) {
+pid_t start(const std::vector<std::string>& command, const std::string& folder, int out = -1, int err = -1)
+{
     pid_t pid = fork();
     if (pid != 0) return pid;
     int null = open("/dev/null", O_RDWR);
@@ -86,7 +91,8 @@ pid_t start(const std::vector<std::string>& command, const std::string& folder, 
 
 // The wait status once the process ends within `seconds`, else -1 (the
 // process is then killed).
-int waitFor(pid_t pid, double seconds) {
+int waitFor(pid_t pid, double seconds)
+{
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
     int status = 0;
     while (Clock::now() < end) {
@@ -103,7 +109,8 @@ bool running(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
 void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
 // A small valid picture file: a few items and runs.
-void writePicture(const std::string& path) {
+void writePicture(const std::string& path)
+{
     const unsigned char bytes[] = {0x03, 0x83, 0x0F, 0x80, 0x00, 0x0C, 0xFF, 0x09, 0xFF, 0x01};
     FILE* file = fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
@@ -114,19 +121,25 @@ void writePicture(const std::string& path) {
 class Process : public ::testing::Test {
 protected:
     std::string folder;
-    void SetUp() override {
+    void SetUp() override
+    {
         folder = makeFolder();
         ASSERT_FALSE(folder.empty());
     }
     void TearDown() override { removeFolder(folder); }
 };
 
-TEST_F(Process, PictureplotNeverBlocksOrTrapsOnItsPictureFile) {
+TEST_F(Process, PictureplotNeverBlocksOrTrapsOnItsPictureFile)
+{
     // Each case: what function.dat is, the line on standard error, and the
     // stop request sent while the program runs (a 4 GiB file is still being
     // read when it comes).
     enum Kind { zeroLink, fifo, folderInstead, sparse4GiB };
-    struct Case { Kind kind; const char* line; int signal; };
+    struct Case {
+        Kind kind;
+        const char* line;
+        int signal;
+    };
     const Case cases[] = {
         {zeroLink, "pictureplot: function.dat: a device, not a regular file\n", SIGTERM},
         {fifo, "pictureplot: function.dat: a FIFO, not a regular file\n", SIGINT},
@@ -163,7 +176,8 @@ TEST_F(Process, PictureplotNeverBlocksOrTrapsOnItsPictureFile) {
     }
 }
 
-TEST_F(Process, AClosedPipeLosesMessagesButNotThePrograms) {
+TEST_F(Process, AClosedPipeLosesMessagesButNotThePrograms)
+{
     // pictureplot writes why it has no picture; panelplot its banner;
     // picturetool its usage.  The reader of each has gone before.
     int pipeEnds[2];
@@ -185,7 +199,8 @@ TEST_F(Process, AClosedPipeLosesMessagesButNotThePrograms) {
     EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "pictureplot: " << status;
 }
 
-int tool(const std::string& folder, const std::vector<std::string>& arguments, std::string* errors = nullptr) {
+int tool(const std::string& folder, const std::vector<std::string>& arguments, std::string* errors = nullptr)
+{
     std::vector<std::string> command = {PICTURETOOL};
     command.insert(command.end(), arguments.begin(), arguments.end());
     const std::string path = folder + ".errors";
@@ -197,7 +212,8 @@ int tool(const std::string& folder, const std::vector<std::string>& arguments, s
     return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST_F(Process, PicturetoolRefusesAnOutputThatIsNoRegularFile) {
+TEST_F(Process, PicturetoolRefusesAnOutputThatIsNoRegularFile)
+{
     writePicture(folder + "in.dat");
     struct stat before;
     // A device node like /dev/null, a FIFO, a socket and a folder.
@@ -229,7 +245,8 @@ TEST_F(Process, PicturetoolRefusesAnOutputThatIsNoRegularFile) {
     EXPECT_EQ(listing(folder), names) << "something was left behind";
 }
 
-TEST_F(Process, PicturetoolWritesThroughASymbolicLink) {
+TEST_F(Process, PicturetoolWritesThroughASymbolicLink)
+{
     writePicture(folder + "in.dat");
     ASSERT_EQ(mkdir((folder + "real").c_str(), 0755), 0);
     writePicture(folder + "real/old.png");   // the content to be replaced
@@ -249,7 +266,8 @@ TEST_F(Process, PicturetoolWritesThroughASymbolicLink) {
     EXPECT_EQ(listing(folder + "real"), (std::vector<std::string>{"new.png", "old.png"}));
 }
 
-TEST_F(Process, PicturetoolKilledAtAnyMomentLeavesNoTemporaryFile) {
+TEST_F(Process, PicturetoolKilledAtAnyMomentLeavesNoTemporaryFile)
+{
     writePicture(folder + "in.dat");
     // How long one decode takes, to spread the kills over it.
     const Clock::time_point begin = Clock::now();
@@ -268,7 +286,8 @@ TEST_F(Process, PicturetoolKilledAtAnyMomentLeavesNoTemporaryFile) {
     }
 }
 
-TEST_F(Process, PicturetoolRefusesEndlessInput) {
+TEST_F(Process, PicturetoolRefusesEndlessInput)
+{
     std::string errors;
     const Clock::time_point begin = Clock::now();
     EXPECT_EQ(tool(folder, {"decode", "/dev/zero", "out.png"}, &errors), 1);
@@ -277,4 +296,4 @@ TEST_F(Process, PicturetoolRefusesEndlessInput) {
     EXPECT_EQ(listing(folder), std::vector<std::string>{});
 }
 
-}  // namespace
+}   // namespace

@@ -5,7 +5,8 @@
 #include <vector>
 
 // Index of the first byte the reader would change or stop at; size() if none.
-inline size_t firstUnreadableByte(const std::vector<unsigned char>& bytes) {
+inline size_t firstUnreadableByte(const std::vector<unsigned char>& bytes)
+{
     for (size_t i = 0; i < bytes.size(); ++i) {
         if (bytes[i] == 26) return i;
         if (bytes[i] == 13 && i + 1 < bytes.size() && bytes[i + 1] == 10) return i;

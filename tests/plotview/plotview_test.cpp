@@ -24,11 +24,10 @@ protected:
     PanelImages images;
 
     void SetUp() override { start("0"); }
-    void TearDown() override {
-        clearBlockImage = hairlineImageH = hairlineImageV = nullptr;
-    }
+    void TearDown() override { clearBlockImage = hairlineImageH = hairlineImageV = nullptr; }
 
-    void start(const char* formula) {
+    void start(const char* formula)
+    {
         useHeadless(Script().type(formula).key(keyEnter));
         preparePanelImages(images);
         scanFormula();
@@ -36,7 +35,8 @@ protected:
         resetView();
     }
 
-    void moveMouse(int x, int y) {
+    void moveMouse(int x, int y)
+    {
         mouseX = int16_t(x);
         mouseY = int16_t(y);
         trackCrossHair(L);
@@ -44,7 +44,8 @@ protected:
 
     static int pixel(int x, int y) { return screenPixel(0, x, y); }
 
-    static int countColour(int colour, int x1 = 0, int y1 = 0, int x2 = 639, int y2 = 479) {
+    static int countColour(int colour, int x1 = 0, int y1 = 0, int x2 = 639, int y2 = 479)
+    {
         int n = 0;
         for (int y = y1; y <= y2; ++y)
             for (int x = x1; x <= x2; ++x) n += pixel(x, y) == colour;
@@ -52,7 +53,8 @@ protected:
     }
 };
 
-TEST_F(PlotViewTest, InitialViewFigures) {
+TEST_F(PlotViewTest, InitialViewFigures)
+{
     EXPECT_EQ(redrawPlot(L), 2001);
     EXPECT_DOUBLE_EQ(plotView.scaleX, 23.5);
     EXPECT_DOUBLE_EQ(plotView.scaleY, 20.5);
@@ -67,8 +69,9 @@ TEST_F(PlotViewTest, InitialViewFigures) {
     EXPECT_EQ(countColour(9), 470);
 }
 
-TEST_F(PlotViewTest, AxesCrossAtTheFormulaOrigin) {
-    start("100");  // nothing on the plot but the axes and the cross-hair
+TEST_F(PlotViewTest, AxesCrossAtTheFormulaOrigin)
+{
+    start("100");   // nothing on the plot but the axes and the cross-hair
     redrawPlot(L);
     EXPECT_EQ(pixel(275, 245), 15);
     EXPECT_EQ(pixel(275, 20), 15);
@@ -84,10 +87,14 @@ TEST_F(PlotViewTest, AxesCrossAtTheFormulaOrigin) {
     EXPECT_EQ(pixel(40, 430), 0);
 }
 
-TEST_F(PlotViewTest, CurveRowBoundsAreStrictBeforeTruncation) {
+TEST_F(PlotViewTest, CurveRowBoundsAreStrictBeforeTruncation)
+{
     // At span 41 the y scale is 10 and originPixelY 225: the rows 20 and 430
     // come out exactly at 22.5 and -18.5.
-    struct Case { const char* formula; bool drawn; };
+    struct Case {
+        const char* formula;
+        bool drawn;
+    };
     const Case cases[] = {{"22.5", false}, {"22.4", true}, {"0-18.5", false}, {"0-18.4", true}};
     for (const Case& c : cases) {
         start(c.formula);
@@ -99,8 +106,12 @@ TEST_F(PlotViewTest, CurveRowBoundsAreStrictBeforeTruncation) {
     }
 }
 
-TEST_F(PlotViewTest, VerticalAxisFollowsThePan) {
-    struct Case { int dx; int column; };  // column -1: no vertical axis
+TEST_F(PlotViewTest, VerticalAxisFollowsThePan)
+{
+    struct Case {
+        int dx;
+        int column;
+    };   // column -1: no vertical axis
     const Case cases[] = {{-10, 40}, {9, 486}, {10, -1}};
     for (const Case& c : cases) {
         start("100");
@@ -113,7 +124,8 @@ TEST_F(PlotViewTest, VerticalAxisFollowsThePan) {
     }
 }
 
-TEST_F(PlotViewTest, ZoomLimitsAndHalfSpans) {
+TEST_F(PlotViewTest, ZoomLimitsAndHalfSpans)
+{
     setSpan(4);
     zoomIn();
     EXPECT_EQ(plotView.spanUnits, 2);
@@ -134,13 +146,29 @@ TEST_F(PlotViewTest, ZoomLimitsAndHalfSpans) {
     EXPECT_EQ(plotView.originUnitsY, 0.5);
 }
 
-TEST(ReadoutFormat, ThreeSignificantDigits) {
-    struct Case { double value; const char* text; };
+TEST(ReadoutFormat, ThreeSignificantDigits)
+{
+    struct Case {
+        double value;
+        const char* text;
+    };
     const Case cases[] = {
-        {2, "2."}, {0, "0."}, {-0.0, "0."}, {-0.25, "-0.25"}, {0.05, "5.e-002"},
-        {1230, "1.23e+003"}, {-1234, "-1.23e+003"}, {-0.851064, "-0.851"},
-        {0.97561, "0.976"}, {-10, "-10."}, {100, "100"}, {999.4, "999"},
-        {99.96, "100."}, {1.5, "1.5"}, {0.1, "0.1"}, {1e-100, "1.e-100"},
+        {2, "2."},
+        {0, "0."},
+        {-0.0, "0."},
+        {-0.25, "-0.25"},
+        {0.05, "5.e-002"},
+        {1230, "1.23e+003"},
+        {-1234, "-1.23e+003"},
+        {-0.851064, "-0.851"},
+        {0.97561, "0.976"},
+        {-10, "-10."},
+        {100, "100"},
+        {999.4, "999"},
+        {99.96, "100."},
+        {1.5, "1.5"},
+        {0.1, "0.1"},
+        {1e-100, "1.e-100"},
         {123456, "1.23e+005"},
     };
     for (const Case& c : cases) {
@@ -150,7 +178,8 @@ TEST(ReadoutFormat, ThreeSignificantDigits) {
     }
 }
 
-TEST_F(PlotViewTest, ReadoutAndCrossHair) {
+TEST_F(PlotViewTest, ReadoutAndCrossHair)
+{
     redrawPlot(L);
     moveMouse(235, 205);
     EXPECT_STREQ(readoutTextX, "-0.851");
@@ -159,23 +188,24 @@ TEST_F(PlotViewTest, ReadoutAndCrossHair) {
     EXPECT_EQ(pixel(255, 100), 8);
     EXPECT_EQ(pixel(100, 225), 8);
     EXPECT_EQ(pixel(100, 40), 0);
-    EXPECT_GT(countColour(15, 528, 48, 615, 79), 0);  // the texts at column 67
+    EXPECT_GT(countColour(15, 528, 48, 615, 79), 0);   // the texts at column 67
 
     moveMouse(20, 20);
     EXPECT_STREQ(readoutTextX, "-10.");
     EXPECT_STREQ(readoutTextY, "10.");
 }
 
-TEST_F(PlotViewTest, PointerHiddenInsideShownOutside) {
+TEST_F(PlotViewTest, PointerHiddenInsideShownOutside)
+{
     redrawPlot(L);
-    resetMouse();   // counter -1
-    showPointer();  // visible
+    resetMouse();    // counter -1
+    showPointer();   // visible
     moveMouse(100, 100);
     moveMouse(101, 100);
     EXPECT_EQ(pointer.counter, -2);
-    moveMouse(101, 100);  // no move: nothing
+    moveMouse(101, 100);   // no move: nothing
     EXPECT_EQ(pointer.counter, -2);
-    moveMouse(0, 100);    // on the border: not tracked, a show
+    moveMouse(0, 100);   // on the border: not tracked, a show
     EXPECT_EQ(plotView.crossX, 101);
     moveMouse(470, 100);
     EXPECT_EQ(pointer.counter, 0);
@@ -183,15 +213,17 @@ TEST_F(PlotViewTest, PointerHiddenInsideShownOutside) {
     EXPECT_EQ(pointer.counter, 0);
 }
 
-TEST_F(PlotViewTest, HairlineLeavesItsXorOnTheCurve) {
-    start("10");  // the curve runs along the cross-hair's row 40
+TEST_F(PlotViewTest, HairlineLeavesItsXorOnTheCurve)
+{
+    start("10");   // the curve runs along the cross-hair's row 40
     redrawPlot(L);
     EXPECT_EQ(pixel(300, 40), 9);
     moveMouse(100, 100);
     EXPECT_EQ(pixel(300, 40), 9 ^ 8);
 }
 
-TEST_F(PlotViewTest, FarViewsStayDefined) {
+TEST_F(PlotViewTest, FarViewsStayDefined)
+{
     // Far in both directions: nothing of the curve or the axes is in view,
     // and the readout gives the true coordinates.
     start("sin(x)/x*5");
@@ -228,7 +260,8 @@ TEST_F(PlotViewTest, FarViewsStayDefined) {
     EXPECT_STREQ(readoutTextY, "4.88e+004");
 }
 
-TEST(TruncToPixel, SaturatesAndMapsNaNToZero) {
+TEST(TruncToPixel, SaturatesAndMapsNaNToZero)
+{
     EXPECT_EQ(truncToPixel(-2.9), -2);
     EXPECT_EQ(truncToPixel(1e300), INT32_MAX);
     EXPECT_EQ(truncToPixel(-1e300), INT32_MIN);
@@ -240,12 +273,16 @@ TEST(TruncToPixel, SaturatesAndMapsNaNToZero) {
 int stopsCalled;
 void countStop() { ++stopsCalled; }
 
-TEST(PreparedImages, AMissingBufferStopsTheStartUp) {
+TEST(PreparedImages, AMissingBufferStopsTheStartUp)
+{
     unsigned char buffer[1];
-    struct Case { bool lineH, lineV, block, extra; int stops; };
+    struct Case {
+        bool lineH, lineV, block, extra;
+        int stops;
+    };
     const Case cases[] = {
-        {true, true, true, true, 0},   {false, true, true, true, 1}, {true, false, true, true, 1},
-        {true, true, false, true, 1},  {true, true, true, false, 1}, {false, true, false, true, 2},
+        {true, true, true, true, 0},  {false, true, true, true, 1}, {true, false, true, true, 1},
+        {true, true, false, true, 1}, {true, true, true, false, 1}, {false, true, false, true, 2},
     };
     for (const Case& c : cases) {
         hairlineImageH = c.lineH ? buffer : nullptr;
@@ -258,7 +295,8 @@ TEST(PreparedImages, AMissingBufferStopsTheStartUp) {
     clearBlockImage = hairlineImageH = hairlineImageV = nullptr;
 }
 
-TEST(PreparedImages, OnlyTheBuffersAllocatedHereAreFreed) {
+TEST(PreparedImages, OnlyTheBuffersAllocatedHereAreFreed)
+{
     allocatePlotImages(imageSize(0, 0, 0, 480), imageSize(0, 0, 640, 0), imageSize(0, 0, 470, 205));
     ASSERT_NE(clearBlockImage, nullptr);
     unsigned char own[16];
@@ -266,7 +304,7 @@ TEST(PreparedImages, OnlyTheBuffersAllocatedHereAreFreed) {
     freePlotImages();
     EXPECT_EQ(hairlineImageV, nullptr);
     EXPECT_EQ(clearBlockImage, nullptr);
-    freePlotImages();       // nothing left: nothing happens
+    freePlotImages();   // nothing left: nothing happens
 }
 
-}  // namespace
+}   // namespace

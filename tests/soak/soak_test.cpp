@@ -32,17 +32,17 @@ namespace {
 constexpr int totalEvents = 100000;
 constexpr int eventsPerRun = 5000;
 
-const char* const formulas[] = {
-    "sin(x)/x", "x^2-1", "1/x", "sqr(x)", "log(x)*exp(x)", "tan x", "2^x-3",
-    "ctg x", "", "exp(x)*exp(x)", "1/(x-x)", "-x^3/100", "sin cos x"};
+const char* const formulas[] = {"sin(x)/x", "x^2-1", "1/x",           "sqr(x)",  "log(x)*exp(x)", "tan x",    "2^x-3",
+                                "ctg x",    "",      "exp(x)*exp(x)", "1/(x-x)", "-x^3/100",      "sin cos x"};
 
 struct Program {
     int (*entry)(int, char**);
     int width, height;
-    Box exit;                 // where a click would leave: kept out of the random clicks
+    Box exit;   // where a click would leave: kept out of the random clicks
 };
 
-long residentKiB() {
+long residentKiB()
+{
     long pages = 0, resident = 0;
     FILE* f = std::fopen("/proc/self/statm", "r");
     if (!f) return 0;
@@ -52,7 +52,8 @@ long residentKiB() {
 }
 
 // One run's script: a formula, then random events, then Esc.
-Script randomRun(std::mt19937& rng, const Program& program, int& events) {
+Script randomRun(std::mt19937& rng, const Program& program, int& events)
+{
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     constexpr int arrows[] = {scanUp, scanLeft, scanRight, scanDown};
     Script script;
@@ -73,7 +74,7 @@ Script randomRun(std::mt19937& rng, const Program& program, int& events) {
         } else if (r < 900) {
             script.extended(scanF1 + pick(10));
         } else if (r < 960) {
-            script.key(32 + pick(95));               // a stray printable key
+            script.key(32 + pick(95));   // a stray printable key
         } else if (r < 985) {
             script.key(keyEnter).type(formulas[pick(std::size(formulas))]).key(keyEnter);
             made += 2;
@@ -101,7 +102,8 @@ Script randomRun(std::mt19937& rng, const Program& program, int& events) {
 // Runs the program until it has taken totalEvents events and checks that
 // it always left cleanly, that the view stays well defined and that the
 // process does not grow.
-void soak(const Program& program, unsigned seed) {
+void soak(const Program& program, unsigned seed)
+{
     std::mt19937 rng(seed);
     int events = 0;
     long residentAfterFirst = 0;
@@ -136,21 +138,23 @@ void soak(const Program& program, unsigned seed) {
     widestSpan = std::max(widestSpan, plotView.spanUnits);
     farthest = std::max({farthest, std::fabs(plotView.originUnitsX), std::fabs(plotView.originUnitsY)});
     events += 8004;
-    std::printf("%d events in %d runs; widest span %.0f, farthest origin %.0f units; "
-                "resident %ld KiB after the first run, %ld KiB at the end\n",
-                events, runs, widestSpan, farthest, residentAfterFirst, residentKiB());
+    std::printf(
+        "%d events in %d runs; widest span %.0f, farthest origin %.0f units; "
+        "resident %ld KiB after the first run, %ld KiB at the end\n",
+        events, runs, widestSpan, farthest, residentAfterFirst, residentKiB());
 #ifndef SOAK_UNDER_ASAN
     // The programs allocate only at start-up; anything more than noise is a leak.
     EXPECT_LT(residentKiB() - residentAfterFirst, 2048) << "resident memory grew";
 #endif
 }
 
-}  // namespace
+}   // namespace
 
 #ifdef SOAK_PICTURE
 // Found by fuzzing: a pictureplot run cut short left its buffers in the
 // shared image handles, and the next panel run freed them as its own.
-TEST(Soak, EditionsFreeOnlyTheirOwnImages) {
+TEST(Soak, EditionsFreeOnlyTheirOwnImages)
+{
     for (int i = 0; i < 3; i++) {
         runHeadless(pictureMain, Script().type("x").key(keyEnter));
         runHeadless(panelMain, Script().type("x").key(keyEnter));
@@ -161,7 +165,8 @@ TEST(Soak, EditionsFreeOnlyTheirOwnImages) {
 
 TEST(Soak, Panelplot30) { soak({panelMain, 640, 480, {521, 445, 609, 463}}, 30); }
 
-TEST(Soak, Pictureplot) {
+TEST(Soak, Pictureplot)
+{
     // pictureplot reads its picture from the current folder; a missing
     // one only costs a line on standard error per run, so give it a file.
     char folder[] = "/tmp/soak_picture.XXXXXX";

@@ -14,7 +14,8 @@ struct PanelImages {
 
 // Sets mode 18, points clearBlockImage, hairlineImageV and hairlineImageH
 // into `images` and captures them; leaves the screen blank.
-inline void preparePanelImages(PanelImages& images) {
+inline void preparePanelImages(PanelImages& images)
+{
     setVideoMode(18);
     images.block.assign(imageSize(0, 0, 470, 205), 0);
     images.lineV.assign(imageSize(0, 0, 0, 480), 0);

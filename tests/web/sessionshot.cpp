@@ -48,7 +48,8 @@ bool readSession(const char* path, Script& script)
         std::string verb;
         if (!(words >> verb) || verb[0] == '#') continue;
         if (verb == "type") {
-            for (char c : line.substr(line.find("type") + 5)) script.key(static_cast<unsigned char>(c)).idle(idleAfterStep);
+            for (char c : line.substr(line.find("type") + 5))
+                script.key(static_cast<unsigned char>(c)).idle(idleAfterStep);
         } else if (verb == "key") {
             std::string name;
             words >> name;
@@ -88,7 +89,7 @@ bool readSession(const char* path, Script& script)
     return true;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
