@@ -8,6 +8,7 @@
 // through pictureplot's own loader, so the reader's translations show.
 // OUT must be a regular file or new; a symbolic link is written through.
 // The new file is complete and synced before it takes OUT's place.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -213,6 +215,27 @@ bool writeAll(int fd, const std::vector<unsigned char>& bytes)
     return true;
 }
 
+// Removes the dot names ".NAME.PID.N" of runs that are gone: Linux cannot
+// link an unnamed file over an existing one, so a SIGKILL in the moment
+// between the link and the rename leaves one behind.
+void removeStaleLinks(const Output& output)
+{
+    DIR* folder = opendir(output.folder.c_str());
+    if (!folder) return;
+    const std::string prefix = "." + output.name + ".";
+    while (const dirent* entry = readdir(folder)) {
+        const char* rest = entry->d_name;
+        if (strncmp(rest, prefix.c_str(), prefix.size()) != 0) continue;
+        char* end = nullptr;
+        const long pid = strtol(rest + prefix.size(), &end, 10);
+        if (pid <= 0 || end == rest + prefix.size() || *end != '.' || !end[1]) continue;
+        if (strspn(end + 1, "0123456789") != strlen(end + 1)) continue;
+        if (kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        unlink((output.folder + "/" + entry->d_name).c_str());
+    }
+    closedir(folder);
+}
+
 // Gives the written file its name: an unnamed file is linked in directly
 // when the name is free, else through a dot name renamed over the old file.
 bool nameOutput(Output& output)
@@ -222,6 +245,7 @@ bool nameOutput(Output& output)
         snprintf(self, sizeof self, "/proc/self/fd/%d", output.fd);
         if (linkat(AT_FDCWD, self, AT_FDCWD, output.path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
         if (errno != EEXIST) return false;
+        removeStaleLinks(output);
         HeldSignals held;
         for (int attempt = 0;; ++attempt) {
             std::string name =

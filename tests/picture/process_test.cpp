@@ -118,6 +118,14 @@ void writePicture(const std::string& path)
     fclose(file);
 }
 
+void writeText(const std::string& path, const std::string& text)
+{
+    FILE* file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    fwrite(text.data(), 1, text.size(), file);
+    fclose(file);
+}
+
 class Process : public ::testing::Test {
 protected:
     std::string folder;
@@ -281,9 +289,29 @@ TEST_F(Process, PicturetoolKilledAtAnyMomentLeavesNoTemporaryFile)
         pause(std::uniform_real_distribution<double>(0, length * 1.2)(random));
         kill(pid, signal);
         ASSERT_NE(waitFor(pid, 10), -1);
-        ASSERT_EQ(listing(folder), (std::vector<std::string>{"in.dat", "out.png"})) << "after kill " << i;
+        // Only SIGKILL between the link and the rename can leave the dead
+        // run's dot name, and the next run removes it.
+        std::vector<std::string> names = listing(folder);
+        const std::string stale = ".out.png." + std::to_string(pid) + ".0";
+        if (signal == SIGKILL && names.size() == 3 && names[0] == stale) names.erase(names.begin());
+        ASSERT_EQ(names, (std::vector<std::string>{"in.dat", "out.png"})) << "after kill " << i;
         ASSERT_EQ(readText(folder + "out.png"), good) << "the old file or the new one, whole";
     }
+    ASSERT_EQ(tool(folder, {"decode", "in.dat", "out.png"}), 0);
+    EXPECT_EQ(listing(folder), (std::vector<std::string>{"in.dat", "out.png"}));
+}
+
+TEST_F(Process, PicturetoolRemovesTheDotNameOfADeadRun)
+{
+    writePicture(folder + "in.dat");
+    ASSERT_EQ(tool(folder, {"decode", "in.dat", "out.png"}), 0);
+    // A pid that is gone: a child that has ended and been waited for.
+    pid_t gone = start({"/bin/true"}, folder);
+    ASSERT_NE(waitFor(gone, 10), -1);
+    writeText(folder + ".out.png." + std::to_string(gone) + ".0", "left by a SIGKILL");
+    writeText(folder + ".out.png.notes", "someone else's");
+    ASSERT_EQ(tool(folder, {"decode", "in.dat", "out.png"}), 0);
+    EXPECT_EQ(listing(folder), (std::vector<std::string>{".out.png.notes", "in.dat", "out.png"}));
 }
 
 TEST_F(Process, PicturetoolRefusesEndlessInput)
