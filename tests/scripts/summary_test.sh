@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # scripts/test's headings and its last line, on a copy of the scripts with
-# cmake, emcmake, ctest, npm and dpkg-query replaced, id saying "not root"
-# (so the package stage only says it is skipped), and fuzz targets that pass
-# or fail: the release suite 3 passed and 1 failed, the web pages 3 passed,
-# the sanitizer suite 5 and 2 passed, one of the four fuzz targets failed:
-# "16 passed, 2 failed", status 1.  Then with every stage passing, and with
-# a build that fails.
+# cmake, emcmake, ctest, npm, git, clang-format-14 and dpkg-query replaced,
+# id saying "not root" (so the package stage only says it is skipped), and
+# fuzz targets that pass or fail: the style check failed, the release suite
+# 3 passed and 1 failed, the web pages 3 passed, the sanitizer suite 5 and 2
+# passed, one of the four fuzz targets failed: "16 passed, 3 failed",
+# status 1.  Then with every stage passing, and with a build that fails.
 #
 #   summary_test.sh SCRIPTS_FOLDER
 set -euo pipefail
@@ -14,7 +14,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 mkdir -p "$work/tree/scripts" "$work/bin" "$work/tree/build-fuzz/fuzz" "$work/tree/fuzz/corpus"
-cp "$scripts"/{test,setup,build,sanitize,fuzz,web} "$work/tree/scripts/"
+cp "$scripts"/{test,setup,build,sanitize,fuzz,web,format-check} "$work/tree/scripts/"
 cat >"$work/bin/dpkg-query" <<'FAKE'
 #!/bin/sh
 printf 'install ok installed'
@@ -23,6 +23,9 @@ cat >"$work/bin/id" <<'FAKE'
 #!/bin/sh
 echo 1000
 FAKE
+# The style check: one file, in the style unless FORMAT_BAD is set.
+printf '#!/bin/sh\necho a.cpp\n' >"$work/bin/git"
+printf '#!/bin/sh\nexit ${FORMAT_BAD:-0}\n' >"$work/bin/clang-format-14"
 cat >"$work/bin/cmake" <<'FAKE'
 #!/bin/sh
 [ -n "${FAIL_BUILD:-}" ] && case "$*" in *--build*build-asan*) exit 2 ;; esac
@@ -63,15 +66,15 @@ run() {   # expected last line, expected status, then the environment
     cat "$work/out" >&2
     exit 1
   fi
-  for h in "==== release test suite" "==== web pages" "==== Debian package" "==== sanitizer suite" "==== fuzzing"; do
+  for h in "==== house style" "==== release test suite" "==== web pages" "==== Debian package" "==== sanitizer suite" "==== fuzzing"; do
     grep -q "^$h" "$work/out" || { echo "summary_test: no heading \"$h\"" >&2; cat "$work/out" >&2; exit 1; }
   done
 }
 
 printf 'build 1 4\nbuild-web 0 3\nbuild-asan-E 0 5\nbuild-asan-R 0 2\n' >"$work/results"
-run "16 passed, 2 failed" 1 RESULTS="$work/results" FUZZ_SECONDS=1 FUZZ_picture=1
+run "16 passed, 3 failed" 1 RESULTS="$work/results" FUZZ_SECONDS=1 FUZZ_picture=1 FORMAT_BAD=1
 printf 'build 0 4\nbuild-web 0 3\nbuild-asan-E 0 5\nbuild-asan-R 0 2\n' >"$work/results"
-run "18 passed, 0 failed" 0 RESULTS="$work/results" FUZZ_SECONDS=1
+run "19 passed, 0 failed" 0 RESULTS="$work/results" FUZZ_SECONDS=1
 # The sanitizer build fails: that stage is one failed test.
-run "11 passed, 1 failed" 1 RESULTS="$work/results" FUZZ_SECONDS=1 FAIL_BUILD=1
+run "12 passed, 1 failed" 1 RESULTS="$work/results" FUZZ_SECONDS=1 FAIL_BUILD=1
 echo "summary_test: ok"
