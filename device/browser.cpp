@@ -27,6 +27,8 @@ constexpr int busyYieldMs = 8;   // passes that run without waiting still let th
 // cross-hair hides one a pass, and its points do not wait (as the window's).
 constexpr int showBurstPoints = 4;
 
+// The page's own JavaScript, laid out as JavaScript.
+// clang-format off
 // The canvas's drawing buffer takes the mode's size.
 EM_JS(void, sizeCanvas, (int width, int height), {
     const canvas = document.getElementById('screen');
@@ -45,19 +47,18 @@ EM_JS(void, putFrame, (const uint32_t* rgba, int width, int height), {
 // The canvas's place on the page: left, top, width, height in CSS pixels.
 EM_JS(void, canvasRect, (double* out), {
     const r = document.getElementById('screen').getBoundingClientRect();
-    HEAPF64.set([ r.left, r.top, r.width, r.height ], out >> 3);
+    HEAPF64.set([r.left, r.top, r.width, r.height], out >> 3);
 });
 
 EM_JS(void, toggleFullScreen, (), {
     if (document.fullscreenElement) document.exitFullscreen();
-    else document.documentElement.requestFullscreen().catch(() = > {});
+    else document.documentElement.requestFullscreen().catch(() => {});
 });
 
 // Waits up to ms, or until wakeWaiter() is called by an input event.
 EM_ASYNC_JS(void, waitForInput, (int ms), {
-    await new Promise((resolve) = > {
-        const done = () = >
-        {
+    await new Promise((resolve) => {
+        const done = () => {
             clearTimeout(timer);
             Module.funcplotWake = null;
             resolve();
@@ -76,6 +77,7 @@ EM_JS(void, wakeWaiter, (), {
 EM_JS(void, screenClosed, (), {
     if (Module.onScreenClosed) Module.onScreenClosed();
 });
+// clang-format on
 
 uint32_t rgba[screenMaxWidth * screenMaxHeight];
 uint32_t paletteRgba[16];   // the palette as RGBA bytes in a little-endian word
