@@ -113,15 +113,6 @@ std::string folderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-const char* notRegular(mode_t mode)
-{
-    if (S_ISDIR(mode)) return "a folder, not a regular file; left as it is";
-    if (S_ISFIFO(mode)) return "a FIFO, not a regular file; left as it is";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a regular file; left as it is";
-    if (S_ISSOCK(mode)) return "a socket, not a regular file; left as it is";
-    return "not a regular file; left as it is";
-}
-
 // Follows symbolic links from `out` to the file to write, which must be a
 // regular file or not exist yet.
 bool resolveOutput(const char* out, Output& output, std::string& why)
@@ -138,7 +129,7 @@ bool resolveOutput(const char* out, Output& output, std::string& why)
         }
         if (S_ISREG(st.st_mode)) break;
         if (!S_ISLNK(st.st_mode)) {
-            why = notRegular(st.st_mode);
+            why = std::string(fileKind(st.st_mode)) + "; left as it is";
             return false;
         }
         if (links == 40) {

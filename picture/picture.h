@@ -17,6 +17,8 @@
 //    again in one process.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -77,6 +79,9 @@ constexpr PictureFileRules pictureplotRules = {true, 0};
 // Draws the picture in `path`; nullptr, or why it could not be read
 // ("a FIFO, not a regular file", strerror text, ...).
 const char* loadScreenPictureFile(const char* path, const PictureFileRules& rules = pictureplotRules);
+// What a file that is not a regular file is, from its st_mode, for
+// messages: "a folder, not a regular file", "a FIFO, ...", ...
+const char* fileKind(mode_t mode);
 
 // The places pictureplot looks for "function.dat", in order: the current
 // folder; the installed share folder, found from the program's folder

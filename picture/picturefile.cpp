@@ -64,16 +64,6 @@ void startReader(PictureReader& reader)
     reader.limit = 0;
 }
 
-// What a file that is not a regular file is, for the message.
-const char* fileKind(mode_t mode)
-{
-    if (S_ISDIR(mode)) return "a folder, not a regular file";
-    if (S_ISFIFO(mode)) return "a FIFO, not a regular file";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a regular file";
-    if (S_ISSOCK(mode)) return "a socket, not a regular file";
-    return "not a regular file";
-}
-
 // Opens a picture file for reading; -1 with the reason in `why`.  Under
 // regularOnly the open cannot block (a FIFO without a writer) and only a
 // regular file is kept; a folder is never kept.
@@ -233,4 +223,13 @@ std::vector<unsigned char> encodePicture(const uint8_t* pixels)
         i += length;
     }
     return out;
+}
+
+const char* fileKind(mode_t mode)
+{
+    if (S_ISDIR(mode)) return "a folder, not a regular file";
+    if (S_ISFIFO(mode)) return "a FIFO, not a regular file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a regular file";
+    if (S_ISSOCK(mode)) return "a socket, not a regular file";
+    return "not a regular file";
 }
