@@ -11,6 +11,7 @@
 # Needs root (apt-get); elsewhere it says so and skips.  It also skips when
 # a funcplot package is installed already, which it must not disturb.
 set -euo pipefail
+. "$(dirname "$0")/../support/ends.sh"
 
 deb=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
@@ -121,12 +122,7 @@ run_window() {  # DIR PROGRAM HEIGHT REFERENCE.png TOLERANCE
   xdotool key Return
   sleep 0.5
   xdotool key Escape
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
-  kill -0 "$pid" 2>/dev/null && fail "$program still runs after Esc"
-  status=0
-  wait "$pid" || status=$?
-  pid=
-  [ "$status" = 0 ] || fail "$program ended with status $status"
+  ends_with_status_zero "Esc in $program"
   say "$program: its screen from $dir (${count} pixels differ), status 0 after Esc"
 }
 

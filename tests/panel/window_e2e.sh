@@ -5,6 +5,7 @@
 #
 #   window_e2e.sh PANELPLOT PANELSHOT WINDOWCOMPARE WORKDIR
 set -euo pipefail
+. "$(dirname "$0")/../support/ends.sh"
 
 if [ -z "${PANEL_E2E_INNER:-}" ]; then
   exec env PANEL_E2E_INNER=1 timeout 120 \
@@ -53,13 +54,5 @@ done
 [ "$matched" = 1 ] || fail "the window does not show the headless rendering (root.png, reference.png in $work)"
 
 xdotool key Escape
-for attempt in $(seq 1 50); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.2
-done
-kill -0 "$pid" 2>/dev/null && fail "still running after Esc"
-status=0
-wait "$pid" || status=$?
-pid=
-[ "$status" = 0 ] || fail "exit status $status: $(cat program.err)"
+ends_with_status_zero Esc
 echo "window_e2e: ok"

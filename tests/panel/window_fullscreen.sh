@@ -8,6 +8,7 @@
 #
 #   window_fullscreen.sh PANELPLOT PANELSHOT WINDOWCOMPARE WORKDIR
 set -euo pipefail
+. "$(dirname "$0")/../support/ends.sh"
 
 if [ -z "${PANEL_FULLSCREEN_INNER:-}" ]; then
   exec env PANEL_FULLSCREEN_INNER=1 timeout 150 \
@@ -91,14 +92,6 @@ xdotool windowsize "$window" 1000 700
 check resized 1000
 
 xdotool key Escape
-for attempt in $(seq 1 50); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "still running after Esc"
-status=0
-wait "$pid" || status=$?
-pid=
+ends_with_status_zero Esc
 kill "$wm" 2>/dev/null || true
-[ "$status" = 0 ] || fail "exit status $status: $(cat program.err)"
 echo "window_fullscreen: ok"

@@ -13,6 +13,7 @@
 #
 #   window_pointer.sh PANELPLOT PANELSHOT WINDOWCOMPARE WORKDIR SCALE
 set -euo pipefail
+. "$(dirname "$0")/../support/ends.sh"
 
 if [ -z "${PANEL_POINTER_INNER:-}" ]; then
   case $5 in
@@ -106,13 +107,5 @@ sleep 0.3
 xdotool mousedown 1
 sleep 0.1
 xdotool mouseup 1
-for attempt in $(seq 1 50); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "a press on EXIT's last column did not leave"
-status=0
-wait "$pid" || status=$?
-pid=
-[ "$status" = 0 ] || fail "exit status $status: $(cat program.err)"
+ends_with_status_zero "a press on EXIT's last column"
 echo "window_pointer (scale $want_scale): ok"

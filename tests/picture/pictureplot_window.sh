@@ -5,6 +5,7 @@
 # expect status 0.
 #   pictureplot_window.sh PICTUREPLOT FUNCTION.DAT
 set -euo pipefail
+. "$(dirname "$0")/../support/ends.sh"
 program=$1
 picture=$2
 
@@ -117,13 +118,5 @@ shot zoomed.png
 cmp -s drawn.png zoomed.png && fail "the zoom-out region changed nothing"
 
 click 605 312
-for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "EXIT did not end the program"
-status=0
-wait "$pid" || status=$?
-pid=
-[ "$status" -eq 0 ] || fail "exit status $status"
+ends_with_status_zero EXIT
 echo "pictureplot_window: ok"
