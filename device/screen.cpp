@@ -82,13 +82,20 @@ void drawLine(i64 x0, i64 y0, i64 x1, i64 y1)
     touched();
 }
 
-void fillSpan(i64 y, i64 x0, i64 x1)
+// The fuzz build keeps the row fill a loop: as a memset call it would go
+// through the sanitizer's interceptor, which checks every run of pixels.
+#if defined(SCREEN_FILL_WITHOUT_MEMSET) && defined(__clang__)
+#define FILL_KEEPS_LOOP __attribute__((no_builtin("memset")))
+#else
+#define FILL_KEEPS_LOOP
+#endif
+
+FILL_KEEPS_LOOP void fillSpan(i64 y, i64 x0, i64 x1)
 {
     if (y < 0 || y >= screen.height) return;
     x0 = std::max<i64>(x0, 0);
     x1 = std::min<i64>(x1, screen.width - 1);
-    // A plain loop, which the compiler makes a memset where that pays; the
-    // fuzz build keeps it a loop, out of the sanitizer's memset check.
+    // A plain loop, which the compiler makes a memset where that pays.
     uint8_t* p = &screen.pixels[0][y * screenMaxWidth];
     const uint8_t colour = uint8_t(screen.colour);
     for (i64 x = x0; x <= x1; ++x) p[x] = colour;
