@@ -2,6 +2,7 @@
 #include "backend.h"
 #include "device.h"
 #include "headless.h"
+#include "screen.h"
 
 #include <chrono>
 
@@ -16,6 +17,17 @@ long long Backend::milliseconds()
 {
     using namespace std::chrono;
     return duration_cast<std::chrono::milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool ShowBurst::pending(PumpPoint where)
+{
+    if (pointer.hiddenShows != seenHiddenShows) {
+        seenHiddenShows = pointer.hiddenShows;
+        pointsSinceShow = 0;
+    } else if (pointsSinceShow < points) {
+        ++pointsSinceShow;
+    }
+    return where != PumpPoint::ReadKey && pointsSinceShow < points;
 }
 
 int displayToScreen(long long v, int origin, int extent, int size)

@@ -22,10 +22,6 @@ namespace {
 constexpr int idleWaitMs = 100;
 constexpr int activeWaitMs = 16;
 constexpr int busyYieldMs = 8;   // passes that run without waiting still let the page in this often
-// A poll pass has up to four input points: while show requests that leave
-// the pointer hidden keep coming within that many, the program is undoing
-// cross-hair hides one a pass, and its points do not wait (as the window's).
-constexpr int showBurstPoints = 4;
 
 // The page's own JavaScript, laid out as JavaScript.
 // clang-format off
@@ -89,9 +85,8 @@ struct Browser final : Backend {
     bool drawnPointerShown = false;
     int drawnPointerX = -1, drawnPointerY = -1;
     bool modeChanged = false;
-    int buttons = 0;            // pressed on the canvas and not released since
-    long seenHiddenShows = 0;   // pointer.hiddenShows at the previous input point
-    int pointsSinceShow = showBurstPoints;
+    int buttons = 0;   // pressed on the canvas and not released since
+    ShowBurst showBurst;
     bool inputArrived = false;   // an event came since the previous input point
     double lastYield = 0;
 
@@ -241,13 +236,7 @@ struct Browser final : Backend {
         scheduleFrame();
         // A queued key is there to be read; shows still undoing hides keep
         // the passes going.
-        if (pointer.hiddenShows != seenHiddenShows) {
-            seenHiddenShows = pointer.hiddenShows;
-            pointsSinceShow = 0;
-        } else if (pointsSinceShow < showBurstPoints) {
-            ++pointsSinceShow;
-        }
-        const bool showsPending = where != PumpPoint::ReadKey && pointsSinceShow < showBurstPoints;
+        const bool showsPending = showBurst.pending(where);
         // Input that woke an earlier point is read at this one without a wait,
         // as the window reads its drained events.
         const bool busy = keyQueued() || showsPending || inputArrived;

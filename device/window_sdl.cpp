@@ -44,12 +44,6 @@ void onStopSignal(int) { stopRequested = 1; }
 
 constexpr int idleWaitMs = 16;      // a pump with nothing to do; any event ends the wait at once
 constexpr int readKeyWaitMs = 20;   // read key waiting for a key
-// A poll pass has up to four input points (key waiting, two reads of an
-// extended key, the mouse read).  While show requests that leave the
-// pointer hidden keep coming within that many points, the program is
-// undoing cross-hair hides one per pass: those points do not wait, so the
-// pointer is back in the next frame however many hides there were.
-constexpr int showBurstPoints = 4;
 
 // Print Screen: each press a new PNG in the current folder, named
 // PROGRAM-YYYYMMDD-HHMMSS.png, or _02, _03 ... after that when the name is
@@ -124,8 +118,7 @@ struct Window final : Backend {
     int suppressText = 0;   // keypad character already delivered by its key event
     bool fullScreen = false;
     long presents = 0;
-    long seenHiddenShows = 0;   // pointer.hiddenShows at the last pump
-    int pointsSinceShow = showBurstPoints;
+    ShowBurst showBurst;
     struct sigaction oldInt {
     }, oldTerm{};
 
@@ -407,18 +400,12 @@ struct Window final : Backend {
             return;
         }
         const bool input = drain();
-        if (pointer.hiddenShows != seenHiddenShows) {
-            seenHiddenShows = pointer.hiddenShows;
-            pointsSinceShow = 0;
-        } else if (pointsSinceShow < showBurstPoints) {
-            ++pointsSinceShow;
-        }
+        const bool showsPending = showBurst.pending(where);
         if (presentNeeded()) {
             present();
             return;
         }
-        if (input) return;
-        if (where != PumpPoint::ReadKey && pointsSinceShow < showBurstPoints) return;
+        if (input || showsPending) return;
         waitEvents(where == PumpPoint::ReadKey ? readKeyWaitMs : idleWaitMs);
         if (presentNeeded()) present();
     }
