@@ -11,7 +11,7 @@
 # Needs root (apt-get); elsewhere it says so and skips.  It also skips when
 # a funcplot package is installed already, which it must not disturb.
 set -euo pipefail
-. "$(dirname "$0")/../support/ends.sh"
+. "$(dirname "$0")/../support/window.sh"
 
 deb=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
@@ -25,10 +25,7 @@ if dpkg-query -W -f='${Status}' funcplot 2>/dev/null | grep -q 'ok installed'; t
   say "skipped: a funcplot package is installed already; not touching it"
   exit 0
 fi
-if [ -z "${DEB_INSTALL_IN_XVFB:-}" ]; then
-  exec env DEB_INSTALL_IN_XVFB=1 timeout 300 \
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@" </dev/null
-fi
+in_xvfb 1280x1024 300 "$0" "$@"
 
 work=$(mktemp -d)
 pid=
@@ -89,10 +86,9 @@ fi
 # height as given, 480 or 350 stretched to 4:3).
 capture() {  # WINDOW HEIGHT OUT.png
   import -window "$1" -depth 8 "$work/window.png"
-  eval "$(xdotool getwindowgeometry --shell "$1")"   # WIDTH HEIGHT of the window
-  local k=$((WIDTH / 640 < HEIGHT / 480 ? WIDTH / 640 : HEIGHT / 480))
-  [ "$k" -ge 1 ] || fail "window of ${WIDTH}x$HEIGHT"
-  convert "$work/window.png" -crop "$((640 * k))x$((480 * k))+$(((WIDTH - 640 * k) / 2))+$(((HEIGHT - 480 * k) / 2))" \
+  local window=$1 X Y WIDTH HEIGHT scale left top
+  place_picture
+  convert "$work/window.png" -crop "$((640 * scale))x$((480 * scale))+$left+$top" \
     +repage -filter point -resize "640x$2!" "$3"
 }
 differing() {  # A.png B.png: the number of pixels that differ
@@ -105,7 +101,7 @@ run_window() {  # DIR PROGRAM HEIGHT REFERENCE.png TOLERANCE
   local dir=$1 program=$2 height=$3 reference=$4 tolerance=$5 window status count
   (cd "$dir" && exec "$program") </dev/null >"$work/out" 2>"$work/err" &
   pid=$!
-  window=$(timeout 20 xdotool search --sync --name "^$(basename "$program")\$" | head -n 1) || fail "$program: no window"
+  find_window "$(basename "$program")"
   count=
   for _ in $(seq 20); do
     sleep 0.3

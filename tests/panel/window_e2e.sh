@@ -5,12 +5,9 @@
 #
 #   window_e2e.sh PANELPLOT PANELSHOT WINDOWCOMPARE WORKDIR
 set -euo pipefail
-. "$(dirname "$0")/../support/ends.sh"
+. "$(dirname "$0")/../support/window.sh"
 
-if [ -z "${PANEL_E2E_INNER:-}" ]; then
-  exec env PANEL_E2E_INNER=1 timeout 120 \
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@" </dev/null
-fi
+in_xvfb 1280x1024 120 "$0" "$@"
 
 program=$1 panelshot=$2 windowcompare=$3 work=$4
 mkdir -p "$work"
@@ -25,13 +22,9 @@ fail() { echo "window_e2e: $*" >&2; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
 "$program" </dev/null >program.out 2>program.err &
 pid=$!
 
-window=$(timeout 20 xdotool search --sync --name '^panelplot$' | head -n 1) || fail "no window"
-[ -n "$window" ] || fail "no window"
-eval "$(xdotool getwindowgeometry --shell "$window")"   # X Y WIDTH HEIGHT
-scale=$(( WIDTH / 640 < HEIGHT / 480 ? WIDTH / 640 : HEIGHT / 480 ))
-[ "$scale" -ge 1 ] || fail "window of ${WIDTH}x${HEIGHT}"
-left=$(( X + (WIDTH - 640 * scale) / 2 ))
-top=$(( Y + (HEIGHT - 480 * scale) / 2 ))
+find_window panelplot
+place_picture
+left=$(( X + left )) top=$(( Y + top ))   # on the root window
 echo "window $window at ${X},${Y} ${WIDTH}x${HEIGHT}, scale $scale"
 
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"

@@ -8,12 +8,9 @@
 #
 #   window_fullscreen.sh PANELPLOT PANELSHOT WINDOWCOMPARE WORKDIR
 set -euo pipefail
-. "$(dirname "$0")/../support/ends.sh"
+. "$(dirname "$0")/../support/window.sh"
 
-if [ -z "${PANEL_FULLSCREEN_INNER:-}" ]; then
-  exec env PANEL_FULLSCREEN_INNER=1 timeout 150 \
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@" </dev/null
-fi
+in_xvfb 1280x1024 150 "$0" "$@"
 
 program=$1 panelshot=$2 windowcompare=$3 work=$4
 mkdir -p "$work"
@@ -36,8 +33,7 @@ sleep 1
 
 "$program" </dev/null >program.out 2>program.err &
 pid=$!
-window=$(timeout 20 xdotool search --sync --name '^panelplot$' | head -n 1) || fail "no window"
-[ -n "$window" ] || fail "no window"
+find_window panelplot
 sleep 0.5
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 xdotool type --delay 30 'sin(x)/x*5'
@@ -52,12 +48,8 @@ check() {
   local stage=$1 expect_width=${2:-} matched=0
   for attempt in $(seq 1 20); do
     sleep 0.3
-    eval "$(xdotool getwindowgeometry --shell "$window")"   # WIDTH HEIGHT
+    place_picture
     [ -n "$expect_width" ] && [ "$WIDTH" != "$expect_width" ] && continue
-    scale=$(( WIDTH / 640 < HEIGHT / 480 ? WIDTH / 640 : HEIGHT / 480 ))
-    [ "$scale" -ge 1 ] || fail "$stage: a window of ${WIDTH}x${HEIGHT}"
-    left=$(( (WIDTH - 640 * scale) / 2 ))
-    top=$(( (HEIGHT - 480 * scale) / 2 ))
     xdotool mousemove --window "$window" $(( left + 450 * scale + scale / 2 )) $(( top + 150 * scale + scale / 2 ))
     sleep 0.3
     import -window "$window" -depth 8 "$stage.png"

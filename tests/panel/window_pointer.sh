@@ -13,17 +13,14 @@
 #
 #   window_pointer.sh PANELPLOT PANELSHOT WINDOWCOMPARE WORKDIR SCALE
 set -euo pipefail
-. "$(dirname "$0")/../support/ends.sh"
+. "$(dirname "$0")/../support/window.sh"
 
-if [ -z "${PANEL_POINTER_INNER:-}" ]; then
-  case $5 in
-    1) size=800x600 ;;
-    2) size=1280x1024 ;;
-    *) echo "window_pointer: scale 1 or 2" >&2; exit 2 ;;
-  esac
-  exec env PANEL_POINTER_INNER=1 timeout 150 \
-    xvfb-run -a -s "-screen 0 ${size}x24" "$0" "$@" </dev/null
-fi
+case $5 in
+  1) size=800x600 ;;
+  2) size=1280x1024 ;;
+  *) echo "window_pointer: scale 1 or 2" >&2; exit 2 ;;
+esac
+in_xvfb "$size" 150 "$0" "$@"
 
 program=$1 panelshot=$2 windowcompare=$3 work=$4 want_scale=$5
 mkdir -p "$work"
@@ -38,13 +35,10 @@ fail() { echo "window_pointer (scale $want_scale): $*" >&2; [ -n "$pid" ] && kil
 
 "$program" </dev/null >program.out 2>program.err &
 pid=$!
-window=$(timeout 20 xdotool search --sync --name '^panelplot$' | head -n 1) || fail "no window"
-[ -n "$window" ] || fail "no window"
-eval "$(xdotool getwindowgeometry --shell "$window")"   # X Y WIDTH HEIGHT
-scale=$(( WIDTH / 640 < HEIGHT / 480 ? WIDTH / 640 : HEIGHT / 480 ))
+find_window panelplot
+place_picture
 [ "$scale" = "$want_scale" ] || fail "window of ${WIDTH}x${HEIGHT}, scale $scale"
-left=$(( X + (WIDTH - 640 * scale) / 2 ))
-top=$(( Y + (HEIGHT - 480 * scale) / 2 ))
+left=$(( X + left )) top=$(( Y + top ))   # on the root window
 
 # The last display pixel that shows screen pixel (x, y): the old stretch
 # of the picture onto 0..640 read the next pixel there.

@@ -5,13 +5,11 @@
 # expect status 0.
 #   pictureplot_window.sh PICTUREPLOT FUNCTION.DAT
 set -euo pipefail
-. "$(dirname "$0")/../support/ends.sh"
+. "$(dirname "$0")/../support/window.sh"
 program=$1
 picture=$2
 
-if [ -z "${PICTUREPLOT_IN_XVFB:-}" ]; then
-    PICTUREPLOT_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+in_xvfb 1280x1024 120 "$0" "$@"
 
 work=$(mktemp -d)
 pid=
@@ -32,8 +30,7 @@ fail() {
 "$program" </dev/null >out.txt 2>err.txt &
 pid=$!
 
-window=$(timeout 30 xdotool search --sync --name '^pictureplot$' | head -n 1) || fail "no window"
-[ -n "$window" ] || fail "no window"
+find_window pictureplot
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window" || true
 
 # The screen is shown at 4:3: the largest whole multiple of 640x480 that

@@ -8,9 +8,8 @@ set -euo pipefail
 program=$1
 picture=$2
 
-if [ -z "${PRINTSCREEN_IN_XVFB:-}" ]; then
-    PRINTSCREEN_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+. "$(dirname "$0")/../support/window.sh"
+in_xvfb 1280x1024 120 "$0" "$@"
 
 work=$(mktemp -d)
 pid=
@@ -31,7 +30,7 @@ fail() {
 
 "$program" </dev/null >"$work/out.txt" 2>"$work/err.txt" &
 pid=$!
-window=$(timeout 30 xdotool search --sync --name '^pictureplot$' | head -n 1) || fail "no window"
+find_window pictureplot
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window" || true
 sleep 1
 

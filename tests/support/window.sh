@@ -1,7 +1,38 @@
-# Sourced by the real-window and package tests: after the action that should
-# end the program whose pid is in $pid, waits up to 10 s for it to end and
-# requires status 0.  Uses the caller's fail; clears pid.
-#   ends_with_status_zero WHAT      WHAT: the action, for the messages
+# Sourced by the real-window and package tests: their shared steps.  Uses
+# the caller's fail.
+#
+#   in_xvfb SCREEN SECONDS "$0" "$@"   runs the script again on a virtual
+#                                      display of SCREEN (WxH), for at most
+#                                      SECONDS; returns at once when there
+#   find_window TITLE                  window: the first window titled TITLE
+#   place_picture                      from $window: X Y WIDTH HEIGHT, scale
+#                                      (the largest whole multiple of 640x480
+#                                      that fits) and left top, the picture's
+#                                      corner inside the window
+#   ends_with_status_zero WHAT         after the action WHAT that should end
+#                                      the program $pid: waits up to 10 s for
+#                                      it, requires status 0, clears pid
+
+in_xvfb() {
+  [ -n "${FUNCPLOT_IN_XVFB:-}" ] && return 0
+  local screen=$1 seconds=$2
+  shift 2
+  exec env FUNCPLOT_IN_XVFB=1 timeout "$seconds" xvfb-run -a -s "-screen 0 ${screen}x24" "$@" </dev/null
+}
+
+find_window() {
+  window=$(timeout 20 xdotool search --sync --name "^$1\$" | head -n 1) || fail "no window $1"
+  [ -n "$window" ] || fail "no window $1"
+}
+
+place_picture() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"   # X Y WIDTH HEIGHT
+  scale=$(( WIDTH / 640 < HEIGHT / 480 ? WIDTH / 640 : HEIGHT / 480 ))
+  [ "$scale" -ge 1 ] || fail "a window of ${WIDTH}x${HEIGHT}"
+  left=$(( (WIDTH - 640 * scale) / 2 ))
+  top=$(( (HEIGHT - 480 * scale) / 2 ))
+}
+
 ends_with_status_zero() {
   local status=0
   for _ in $(seq 100); do
