@@ -23,6 +23,7 @@
 
 #include "device.h"
 #include "headless.h"
+#include "newfile.h"
 #include "picture.h"
 #include "pngfile.h"
 #include "screen.h"
@@ -160,22 +161,13 @@ bool resolveOutput(const char* out, Output& output, std::string& why)
 // and /proc allow linking it in later, else ".NAME.XXXXXX".
 bool openOutput(Output& output, std::string& why)
 {
-    if (access("/proc/self/fd", X_OK) == 0) {
-        output.fd = open(output.folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-        if (output.fd >= 0) return true;
-    }
     HeldSignals held;
-    std::string name = output.folder + "/." + output.name + ".XXXXXX";
-    output.fd = mkostemp(name.data(), O_CLOEXEC);
+    output.fd = openUnnamedFile(output.folder, output.name, output.temporary);
     if (output.fd < 0) {
         why = strerror(errno);
         return false;
     }
-    output.temporary = name;
-    nameTemporary(name);
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(output.fd, 0666 & ~mask);
+    if (!output.temporary.empty()) nameTemporary(output.temporary);
     return true;
 }
 
@@ -189,21 +181,6 @@ void abandonOutput(Output& output)
         temporaryNamed = 0;
         output.temporary.clear();
     }
-}
-
-bool writeAll(int fd, const std::vector<unsigned char>& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        done += size_t(n);
-    }
-    return true;
 }
 
 // Removes the dot names ".NAME.PID.N" of runs that are gone: Linux cannot
@@ -232,16 +209,14 @@ void removeStaleLinks(const Output& output)
 bool nameOutput(Output& output)
 {
     if (output.temporary.empty()) {
-        char self[64];
-        snprintf(self, sizeof self, "/proc/self/fd/%d", output.fd);
-        if (linkat(AT_FDCWD, self, AT_FDCWD, output.path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        if (linkNew(output.fd, "", output.path)) return true;
         if (errno != EEXIST) return false;
         removeStaleLinks(output);
         HeldSignals held;
         for (int attempt = 0;; ++attempt) {
             std::string name =
                 output.folder + "/." + output.name + "." + std::to_string(getpid()) + "." + std::to_string(attempt);
-            if (linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            if (linkNew(output.fd, "", name)) {
                 output.temporary = name;
                 nameTemporary(name);
                 break;
@@ -262,7 +237,7 @@ int writeOutput(Output& output, const std::vector<unsigned char>& bytes, const c
 {
     std::string why;
     if (!openOutput(output, why)) return fail(out, why.c_str());
-    if (!writeAll(output.fd, bytes) || fsync(output.fd) != 0 || !nameOutput(output)) {
+    if (!writeWhole(output.fd, bytes) || fsync(output.fd) != 0 || !nameOutput(output)) {
         int error = errno;
         abandonOutput(output);
         return fail(out, strerror(error));

@@ -4,6 +4,7 @@
 #include "arrow.h"
 #include "backend.h"
 #include "device.h"
+#include "newfile.h"
 #include "pngfile.h"
 #include "screen.h"
 
@@ -48,9 +49,8 @@ constexpr int readKeyWaitMs = 20;   // read key waiting for a key
 // Print Screen: each press a new PNG in the current folder, named
 // PROGRAM-YYYYMMDD-HHMMSS.png, or _02, _03 ... after that when the name is
 // taken, so the names sort by time.  The file is complete before it gets
-// its name, and the name is only ever given to a new file (linkat and link
-// fail rather than replace).  A folder that cannot be written costs one
-// line on standard error.
+// its name, and the name is only ever given to a new file (newfile.h).  A
+// folder that cannot be written costs one line on standard error.
 void saveScreenShot(int page)
 {
     int w = 0, h = 0;
@@ -62,41 +62,21 @@ void saveScreenShot(int page)
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
 
     // The content first: an unnamed file, or a dot name removed afterwards.
-    char temporary[64] = "";
-    int fd = access("/proc/self/fd", X_OK) == 0 ? open(".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1;
-    if (fd < 0) {
-        std::snprintf(temporary, sizeof temporary, ".%s-screen.XXXXXX", programName());
-        fd = mkostemp(temporary, O_CLOEXEC);
-        if (fd >= 0) {
-            const mode_t mask = umask(0);
-            umask(mask);
-            fchmod(fd, 0666 & ~mask);
-        }
-    }
-    bool written = fd >= 0 && !png.empty();
-    for (size_t done = 0; written && done < png.size();) {
-        const ssize_t n = write(fd, png.data() + done, png.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        written = n > 0;
-        if (written) done += size_t(n);
-    }
-    char path[128] = "";
+    std::string dotName;
+    const int fd = openUnnamedFile(".", std::string(programName()) + "-screen", dotName);
     bool named = false;
-    int error = errno;
-    if (written) {
-        char self[64];
-        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    char path[128] = "";
+    if (fd >= 0 && !png.empty() && writeWhole(fd, png)) {
         for (int n = 1; n <= 999 && !named; ++n) {
             if (n == 1) std::snprintf(path, sizeof path, "%s-%s.png", programName(), stamp);
             else std::snprintf(path, sizeof path, "%s-%s_%02d.png", programName(), stamp, n);
-            named = temporary[0] ? link(temporary, path) == 0
-                                 : linkat(AT_FDCWD, self, AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0;
+            named = linkNew(fd, dotName, path);
             if (!named && errno != EEXIST) break;
         }
-        error = errno;
     }
+    const int error = errno;   // before close and unlink
     if (fd >= 0) close(fd);
-    if (temporary[0]) unlink(temporary);
+    if (!dotName.empty()) unlink(dotName.c_str());
     if (named) std::fprintf(stderr, "%s: screen saved to %s\n", programName(), path);
     else
         std::fprintf(stderr, "%s: cannot save the screen in the current folder: %s\n", programName(),
