@@ -51,7 +51,24 @@ void plot(i64 x, i64 y)
 }
 
 // floor(n / d) for d > 0.
-i128 floorDiv(i128 n, i128 d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
+template <class T>
+T floorDiv(T n, T d)
+{
+    return n >= 0 ? n / d : -((-n + d - 1) / d);
+}
+
+// round(along * dMinor / dMajor), halves rounded up, computed in T, which
+// must hold 2 * along * dMinor.
+template <class T>
+i64 minorOffset(i64 along, i64 dMinor, i64 dMajor)
+{
+    T num = T(along) * dMinor, den = dMajor;
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    return i64(floorDiv<T>(2 * num + den, 2 * den));
+}
 
 // Bresenham line, both ends included: along the major axis each step sets
 // the pixel nearest the ideal line.  Only the steps on the screen are walked.
@@ -65,17 +82,16 @@ void drawLine(i64 x0, i64 y0, i64 x1, i64 y1)
     const i64 limit = (xMajor ? screen.width : screen.height) - 1;
     const i64 lo = std::max<i64>(std::min(major0, major1), 0);
     const i64 hi = std::min<i64>(std::max(major0, major1), limit);
+    // Ends far off the screen need 128 bits for the product; lines near it
+    // (every line the programs draw) do with 64, which is much cheaper
+    // where 128-bit division is a library call.
+    constexpr i64 near = i64(1) << 30;
+    const bool narrow = std::abs(lo - major0) < near && std::abs(hi - major0) < near && std::abs(dMajor) < near;
     for (i64 m = lo; m <= hi; ++m) {
         i64 minor = minor0;
-        if (dMajor != 0) {
-            // minor0 + round((m - major0) * dMinor / dMajor), halves rounded up
-            i128 num = i128(m - major0) * dMinor, den = dMajor;
-            if (den < 0) {
-                num = -num;
-                den = -den;
-            }
-            minor += i64(floorDiv(2 * num + den, 2 * den));
-        }
+        if (dMinor != 0)
+            minor +=
+                narrow ? minorOffset<i64>(m - major0, dMinor, dMajor) : minorOffset<i128>(m - major0, dMinor, dMajor);
         if (xMajor) plot(m, minor);
         else plot(minor, m);
     }
@@ -318,9 +334,26 @@ void getImage(int x1, int y1, int x2, int y2, void* buffer)
     }
 }
 
+// Whether the four planes' eight-byte words at p (rb bytes apart) are each
+// all clear or all set, that is 64 pixels of one colour; returns that colour
+// in every byte.
+uint64_t uniformRun(const uint8_t* p, int rb, bool& uniform)
+{
+    uint64_t colour = 0;
+    uniform = true;
+    for (int plane = 0; plane < 4; ++plane) {
+        const uint64_t bits = load8(p + plane * rb);
+        if (bits == ~uint64_t(0)) colour |= uint64_t(1) << plane;
+        else if (bits != 0) uniform = false;
+    }
+    return colour * 0x0101010101010101ull;
+}
+
 // The partial last byte column is decided inside the loop: besides drawing
 // only the pixels within the width, that keeps the compiler from turning
-// the lookups into emulated vector gathers, which are slower.
+// the lookups into emulated vector gathers, which are slower.  Runs of 64
+// pixels of one colour (the plot's clear block is all of them) skip the
+// lookups.
 void putImage(int x, int y, const void* buffer, int action)
 {
     if (!buffer || (action != putOverwrite && action != putXor)) return;
@@ -334,6 +367,16 @@ void putImage(int x, int y, const void* buffer, int action)
     for (int r = 0; r < h; ++r, p += 4 * rb) {
         uint8_t* dst = &screen.pixels[0][(top + r) * screenMaxWidth + left];
         for (int k = 0; k < rb; ++k) {
+            if (k % 8 == 0 && k + 8 <= whole) {
+                bool uniform;
+                const uint64_t run = uniformRun(p + k, rb, uniform);
+                if (uniform) {
+                    uint8_t* d = dst + 8 * k;
+                    for (int i = 0; i < 8; ++i) store8(d + 8 * i, xorPut ? run ^ load8(d + 8 * i) : run);
+                    k += 7;
+                    continue;
+                }
+            }
             uint64_t pixels = planeSpread[0][p[k]] | planeSpread[1][p[rb + k]] | planeSpread[2][p[2 * rb + k]] |
                               planeSpread[3][p[3 * rb + k]];
             uint8_t* d = dst + 8 * k;

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -134,6 +136,53 @@ TEST_F(ScreenTest, LinesAreClippedAndFarCoordinatesDoNotOverflow)
     line(INT_MIN, INT_MIN, INT_MAX, INT_MAX);   // the exact diagonal, walked only on screen
     for (int k = 0; k < 480; ++k) ASSERT_EQ(px(k, k), 1) << k;
     EXPECT_EQ(countColour(1), 480);
+}
+
+// Lines with ends near the screen and far beyond it, x-major and y-major,
+// against the nearest pixel worked out exactly: every pixel on the screen,
+// and nothing else.
+TEST_F(ScreenTest, NearAndFarLinesSetThePixelNearestTheIdealLine)
+{
+    struct Case {
+        int x1, y1, x2, y2;
+    };
+    const Case cases[] = {
+        {3, 7, 600, 301},                                    // both ends on the screen
+        {10, 470, 50, 2},                                    // steep, upwards
+        {-2147483000, 100, 2147483000, 300},                 // ends 2^31 away
+        {-(1 << 30) + 700, 3, 700, 479},                     // the major step just 2^30
+        {-(1 << 30) + 701, 3, 701, 478},                     // just under
+        {320, -2147483647, 330, 2147483647},                 // steep and far
+        {INT_MIN, INT_MIN + 7, INT_MAX, INT_MAX},            // a shade off the diagonal, ends at the limits
+        {-1000000007, -999999999, 1000000009, 1000000471},   // odd slope, y-major, through the screen
+    };
+    using i128 = __int128;
+    const auto nearest = [](i128 along, i128 dMinor, i128 dMajor) {
+        if (dMajor < 0) along = -along, dMajor = -dMajor;
+        const i128 n = 2 * along * dMinor + dMajor, d = 2 * dMajor;
+        return n >= 0 ? n / d : -((-n + d - 1) / d);
+    };
+    for (const Case& c : cases) {
+        clearScreen();
+        setColour(5);
+        line(c.x1, c.y1, c.x2, c.y2);
+        const long long dx = (long long)c.x2 - c.x1, dy = (long long)c.y2 - c.y1;
+        const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+        int expected = 0;
+        for (int m = 0; m < (xMajor ? 640 : 480); ++m) {
+            const long long lo = xMajor ? std::min(c.x1, c.x2) : std::min(c.y1, c.y2);
+            const long long hi = xMajor ? std::max(c.x1, c.x2) : std::max(c.y1, c.y2);
+            if (m < lo || m > hi) continue;
+            const long long minor = xMajor ? c.y1 + (long long)nearest((long long)m - c.x1, dy, dx)
+                                           : c.x1 + (long long)nearest((long long)m - c.y1, dx, dy);
+            const long long x = xMajor ? m : minor, y = xMajor ? minor : m;
+            if (x < 0 || x >= 640 || y < 0 || y >= 480) continue;
+            ASSERT_EQ(px(int(x), int(y)), 5) << c.x1 << "," << c.y1 << " at " << x << "," << y;
+            ++expected;
+        }
+        EXPECT_EQ(countColour(5), expected) << c.x1 << "," << c.y1;
+        EXPECT_GT(expected, 0) << c.x1 << "," << c.y1;
+    }
 }
 
 TEST_F(ScreenTest, RectangleOutlineIsOnePixelWideAndClipped)
@@ -274,7 +323,11 @@ std::vector<unsigned char> referenceImage(int left, int top, int w, int h)
     return image;
 }
 
-int pattern(int x, int y) { return (x * 7 + y * 13 + (x * y) % 5) & 15; }
+int mixed(int x, int y) { return (x * 7 + y * 13 + (x * y) % 5) & 15; }
+// Bands of one colour (0 and 15 among them) 150 pixels wide, so that most
+// 64-pixel runs of an image are one colour and some straddle two; in every
+// other row one pixel in three differs in plane 1 only.
+int bands(int x, int y) { return (((x / 150) * 5 + (y & 4) * 3) & 15) ^ (y % 2 == 0 && x % 3 == 0 ? 2 : 0); }
 
 // Widths around the byte boundaries, at odd and even places: every byte of
 // the buffer as the format says, and a put changes only the image's pixels.
@@ -282,10 +335,14 @@ TEST_F(ScreenTest, ImagesOfAnyWidthFollowTheFormatPixelByPixel)
 {
     struct Case {
         int w, h, x, y;
+        int (*pattern)(int, int);
     };
-    const Case cases[] = {{1, 1, 3, 5},  {7, 2, 1, 9},     {8, 3, 17, 2},     {9, 4, 33, 7},
-                          {21, 3, 5, 1}, {64, 2, 301, 40}, {71, 5, 567, 474}, {640, 2, 0, 0}};
+    const Case cases[] = {{1, 1, 3, 5, mixed},      {7, 2, 1, 9, mixed},     {8, 3, 17, 2, mixed},
+                          {9, 4, 33, 7, mixed},     {21, 3, 5, 1, mixed},    {64, 2, 301, 40, mixed},
+                          {71, 5, 567, 474, mixed}, {640, 2, 0, 0, mixed},   {490, 8, 20, 20, bands},
+                          {640, 4, 0, 100, bands},  {135, 6, 3, 301, bands}, {64, 2, 70, 7, bands}};
     for (const Case& c : cases) {
+        const auto pattern = c.pattern;
         clearScreen();
         for (int y = 0; y < screen.height; ++y)
             for (int x = 0; x < screen.width; ++x) screen.pixels[0][y * screenMaxWidth + x] = uint8_t(pattern(x, y));
