@@ -13,7 +13,15 @@ scripts/setup web-test >/dev/null
 cmake --build build --target redrawtime >/dev/null
 tmp=$(mktemp)
 trap 'rm -f "$tmp"' EXIT
-node bench/web/pages.mjs build-web build/bench/plotview/redrawtime >"$tmp"
+# Native and page runs share two CPUs: on a shared virtual machine a process
+# the scheduler moves between CPUs runs up to 1.7 times slower for seconds,
+# which decided the redraw ratio more than either build did.
+pin=()
+if command -v taskset >/dev/null && [ "$(nproc)" -ge 4 ]; then
+  last=$(($(nproc) - 1))
+  taskset -c "$((last - 1)),$last" true 2>/dev/null && pin=(taskset -c "$((last - 1)),$last")
+fi
+"${pin[@]}" node bench/web/pages.mjs build-web build/bench/plotview/redrawtime >"$tmp"
 
 median() { sort -g | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 
@@ -33,7 +41,8 @@ done
 echo
 echo "The redraw benchmark's formulas (bench/plotview/redrawtime.cpp: one redrawPlot in"
 echo "panelplot's first view, median of 15 rounds of 20 after 100 to warm up), native and"
-echo "in its page built as the programs are; three runs of each taken in turn, medians."
+echo "in its page built as the programs are; three runs of each taken in turn, medians;"
+echo "${pin[*]:-all CPUs} for all the figures of this section."
 echo
 echo "| formula | native (µs) | page (µs) | page / native |"
 echo "|---|---|---|---|"
