@@ -283,6 +283,7 @@ TEST_F(Process, PicturetoolKilledAtAnyMomentLeavesNoTemporaryFile)
     const double length = std::chrono::duration<double>(Clock::now() - begin).count();
     const std::string good = readText(folder + "out.png");
     std::mt19937 random(15);
+    std::vector<std::string> mayBeLeft;   // the dot names of the runs killed by SIGKILL
     for (int i = 0; i < 200; ++i) {
         const int signal = i % 4 == 0 ? SIGTERM : i % 4 == 1 ? SIGINT : SIGKILL;
         pid_t pid = start({PICTURETOOL, "decode", "in.dat", "out.png"}, folder);
@@ -290,10 +291,13 @@ TEST_F(Process, PicturetoolKilledAtAnyMomentLeavesNoTemporaryFile)
         kill(pid, signal);
         ASSERT_NE(waitFor(pid, 10), -1);
         // Only SIGKILL between the link and the rename can leave the dead
-        // run's dot name, and the next run removes it.
+        // run's dot name; a later run removes it, unless that run is killed
+        // before it gets so far.
+        if (signal == SIGKILL) mayBeLeft.push_back(".out.png." + std::to_string(pid) + ".0");
         std::vector<std::string> names = listing(folder);
-        const std::string stale = ".out.png." + std::to_string(pid) + ".0";
-        if (signal == SIGKILL && names.size() == 3 && names[0] == stale) names.erase(names.begin());
+        std::erase_if(names, [&](const std::string& name) {
+            return std::find(mayBeLeft.begin(), mayBeLeft.end(), name) != mayBeLeft.end();
+        });
         ASSERT_EQ(names, (std::vector<std::string>{"in.dat", "out.png"})) << "after kill " << i;
         ASSERT_EQ(readText(folder + "out.png"), good) << "the old file or the new one, whole";
     }
