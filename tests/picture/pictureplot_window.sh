@@ -11,13 +11,7 @@ picture=$2
 
 in_xvfb 1280x1024 120 "$0" "$@"
 
-work=$(mktemp -d)
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+make_work_folder
 cp "$picture" "$work/function.dat"
 cd "$work"
 

@@ -11,13 +11,7 @@ picture=$2
 . "$(dirname "$0")/../support/window.sh"
 in_xvfb 1280x1024 120 "$0" "$@"
 
-work=$(mktemp -d)
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+make_work_folder
 mkdir "$work/run"
 cp "$picture" "$work/run/function.dat"
 cd "$work/run"

@@ -12,6 +12,8 @@
 #   ends_with_status_zero WHAT         after the action WHAT that should end
 #                                      the program $pid: waits up to 10 s for
 #                                      it, requires status 0, clears pid
+#   make_work_folder                   work: a new folder, removed on exit
+#                                      with the program $pid (if any) killed
 
 in_xvfb() {
   [ -n "${FUNCPLOT_IN_XVFB:-}" ] && return 0
@@ -43,4 +45,10 @@ ends_with_status_zero() {
   wait "$pid" || status=$?
   pid=
   [ "$status" = 0 ] || fail "exit status $status after $1: $(cat program.err 2>/dev/null || true)"
+}
+
+make_work_folder() {
+  work=$(mktemp -d)
+  pid=
+  trap '{ [ -n "$pid" ] && kill "$pid" 2>/dev/null; } || true; rm -rf "$work"' EXIT
 }
