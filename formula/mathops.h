@@ -7,13 +7,12 @@
 // fault in the same sample, so a NaN argument is always already marked.
 // Each operation adds its fault to `bad` (a flag, or the evaluator's
 // FaultProbe); the evaluator stores it into mathFault once per sample.
-// The rules the results do not show (0^0, total loss of significance) are
-// added here.
+// The rules the results do not show (0^0 and 0^-n) are added here; the
+// total loss of significance is the evaluator's (applyKeepingLoss).
 #pragma once
 
 #include "formula.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -38,23 +37,16 @@ inline void note(FaultProbe& f, double r)
 }
 inline void raise(bool& bad, bool fault) { bad |= fault; }
 inline void raise(FaultProbe& f, bool fault) { f.bits |= uint64_t(fault); }
-inline bool any(bool bad) { return bad; }
 inline bool any(const FaultProbe& f) { return f.bits != 0; }
 
 // Sine, cosine and tangent beyond 2^31 (or infinite) have lost every
 // significant digit: they give 0 and a "TLOSS error" line, not a fault.
+// The evaluator tests this before it calls them.
 constexpr double totalLossBound = 0x1p31;
-
-[[gnu::cold, gnu::noinline]] inline double totalLoss(const char* name)
-{
-    mathErrorHook(mathTotalLoss, name);
-    return 0.0;
-}
 
 template <class Fault>
 [[gnu::always_inline]] inline double sine(double a, Fault& bad)
 {
-    if (std::fabs(a) > totalLossBound) return totalLoss("sin");
     const double r = std::sin(a);
     note(bad, r);
     return r;
@@ -63,7 +55,6 @@ template <class Fault>
 template <class Fault>
 [[gnu::always_inline]] inline double cosine(double a, Fault& bad)
 {
-    if (std::fabs(a) > totalLossBound) return totalLoss("cos");
     const double r = std::cos(a);
     note(bad, r);
     return r;
@@ -72,13 +63,12 @@ template <class Fault>
 template <class Fault>
 [[gnu::always_inline]] inline double tangent(double a, Fault& bad)
 {
-    if (std::fabs(a) > totalLossBound) return totalLoss("tan");
     const double r = std::tan(a);
     note(bad, r);
     return r;
 }
 
-// 1/tan: the zero tangent at 0 (or after a total loss) divides by zero.
+// 1/tan: the zero tangent at 0 divides by zero.
 template <class Fault>
 [[gnu::always_inline]] inline double cotangent(double a, Fault& bad)
 {
