@@ -2,10 +2,12 @@
 //
 // Contract:
 //  - The device operations call the current backend at their input points:
-//    key waiting, read key, mouse read and pause each call pump() once (read
-//    key keeps pumping until a key is queued).  pump() takes pending input
-//    into the model (screen.h), presents the screen if screen.changed, and
-//    may wait briefly when there was nothing to do.
+//    key waiting and mouse read each call pump() once, read key keeps
+//    pumping until a key is queued, and the short pause calls pause().
+//    pump() takes pending input into the model (screen.h), presents the
+//    screen if screen.changed, and may wait briefly when there was nothing
+//    to do.  The held mouse actions' pace reads milliseconds(); long reads
+//    call checkStop().
 //  - open() is called by every graphics mode set, close() by the return to
 //    text mode.  open() failing ends the program with status 3.
 //  - Without setBackend the headless backend with an empty script is used

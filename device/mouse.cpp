@@ -1,4 +1,5 @@
 // mouse.cpp - the mouse state and the pointer counting of the mouse driver,
+// the pace of actions repeated while a button is held, the clock it reads,
 // and the short pause.
 #include "device.h"
 #include "screen.h"

@@ -156,6 +156,21 @@ uint8_t gatherPlane(uint64_t pixels, int plane)
     return uint8_t((bits * 0x8040201008040201ull) >> 56);
 }
 
+// Whether the four planes' eight-byte words at p (rb bytes apart) are each
+// all clear or all set, that is 64 pixels of one colour; returns that colour
+// in every byte.
+uint64_t uniformRun(const uint8_t* p, int rb, bool& uniform)
+{
+    uint64_t colour = 0;
+    uniform = true;
+    for (int plane = 0; plane < 4; ++plane) {
+        const uint64_t bits = load8(p + plane * rb);
+        if (bits == ~uint64_t(0)) colour |= uint64_t(1) << plane;
+        else if (bits != 0) uniform = false;
+    }
+    return colour * 0x0101010101010101ull;
+}
+
 }   // namespace
 
 void setProgramName(const char* name) { currentName = name && *name ? name : "funcplot"; }
@@ -332,21 +347,6 @@ void getImage(int x1, int y1, int x2, int y2, void* buffer)
             for (int plane = 0; plane < 4; ++plane) p[plane * rb + k] = gatherPlane(pixels, plane);
         }
     }
-}
-
-// Whether the four planes' eight-byte words at p (rb bytes apart) are each
-// all clear or all set, that is 64 pixels of one colour; returns that colour
-// in every byte.
-uint64_t uniformRun(const uint8_t* p, int rb, bool& uniform)
-{
-    uint64_t colour = 0;
-    uniform = true;
-    for (int plane = 0; plane < 4; ++plane) {
-        const uint64_t bits = load8(p + plane * rb);
-        if (bits == ~uint64_t(0)) colour |= uint64_t(1) << plane;
-        else if (bits != 0) uniform = false;
-    }
-    return colour * 0x0101010101010101ull;
 }
 
 // The partial last byte column is decided inside the loop: besides drawing

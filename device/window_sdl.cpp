@@ -9,8 +9,6 @@
 #include "screen.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,7 +54,10 @@ void saveScreenShot(int page)
     int w = 0, h = 0;
     const std::vector<uint32_t> pixels = screenRgb(page, w, h);
     std::vector<uint8_t> png;
-    if (!encodePng(w, h, pixels, png)) png.clear();
+    if (!encodePng(w, h, pixels, png)) {
+        std::fprintf(stderr, "%s: cannot save the screen: the PNG could not be made\n", programName());
+        return;
+    }
     char stamp[32];
     const std::time_t t = std::time(nullptr);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
@@ -66,7 +67,7 @@ void saveScreenShot(int page)
     const int fd = openUnnamedFile(".", std::string(programName()) + "-screen", dotName);
     bool named = false;
     char path[128] = "";
-    if (fd >= 0 && !png.empty() && writeWhole(fd, png)) {
+    if (fd >= 0 && writeWhole(fd, png)) {
         for (int n = 1; n <= 999 && !named; ++n) {
             if (n == 1) std::snprintf(path, sizeof path, "%s-%s.png", programName(), stamp);
             else std::snprintf(path, sizeof path, "%s-%s_%02d.png", programName(), stamp, n);
