@@ -9,7 +9,6 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 scripts/web --no-serve >/dev/null
 scripts/setup web-test >/dev/null
-[ -d tests/web/node_modules/puppeteer-core ] || npm ci --prefix tests/web --no-audit --no-fund >/dev/null
 cmake --build build --target redrawtime >/dev/null
 tmp=$(mktemp)
 trap 'rm -f "$tmp"' EXIT

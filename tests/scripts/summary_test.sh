@@ -5,7 +5,8 @@
 # fuzz targets that pass or fail: the style check failed, the release suite
 # 3 passed and 1 failed, the web pages 3 passed, the sanitizer suite 5 and 2
 # passed, one of the four fuzz targets failed: "16 passed, 3 failed",
-# status 1.  Then with every stage passing, and with a build that fails.
+# status 1.  Then with every stage passing, with a build that fails, and
+# with the page tests skipped.
 #
 #   summary_test.sh SCRIPTS_FOLDER
 set -euo pipefail
@@ -46,8 +47,12 @@ cat >"$work/bin/ctest" <<'FAKE'
 #!/usr/bin/env bash
 key=$(printf '%s' "$*" | sed -E 's/.*--test-dir ([^ ]+).*/\1/')
 case "$*" in *"-E _window"*) key=$key-E ;; *"-R _window"*) key=$key-R ;; esac
-read -r f total < <(sed -n "s/^$key //p" "$RESULTS")
+read -r f total skipped < <(sed -n "s/^$key //p" "$RESULTS")
 echo "$(( (total - f) * 100 / total ))% tests passed, $f tests failed out of $total"
+if [ "${skipped:-0}" != 0 ]; then
+  echo "The following tests did not run:"
+  for i in $(seq "$skipped"); do printf '\t%3d - skipped_%d (Skipped)\n' "$i" "$i"; done
+fi
 [ "$f" = 0 ]
 FAKE
 for t in formula plot picture session; do
@@ -77,4 +82,7 @@ printf 'build 0 4\nbuild-web 0 3\nbuild-asan-E 0 5\nbuild-asan-R 0 2\n' >"$work/
 run "19 passed, 0 failed" 0 RESULTS="$work/results" FUZZ_SECONDS=1
 # The sanitizer build fails: that stage is one failed test.
 run "12 passed, 1 failed" 1 RESULTS="$work/results" FUZZ_SECONDS=1 FAIL_BUILD=1
+# The three page tests skipped (ctest counts them as passed): said apart.
+printf 'build 0 4\nbuild-web 0 3 3\nbuild-asan-E 0 5\nbuild-asan-R 0 2\n' >"$work/results"
+run "16 passed, 0 failed, 3 skipped" 0 RESULTS="$work/results" FUZZ_SECONDS=1
 echo "summary_test: ok"
