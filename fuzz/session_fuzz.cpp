@@ -1,10 +1,11 @@
 // An input script of keys, mouse moves and buttons driving a whole program
 // (panelplot30 or pictureplot) in the headless backend from the state right
 // after its start-up, which is made once per edition and put back before
-// each run.  Nothing is read from or written to the current folder.
+// each run.  Nothing is written; the picture is one of the target's own.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "device.h"
 #include "headless.h"
@@ -19,15 +20,24 @@ constexpr size_t maxSteps = 400;
 constexpr int scanCodes[] = {scanUp,  scanLeft,   scanRight,    scanDown,   scanF1,    scanHome,
                              scanEnd, scanPageUp, scanPageDown, scanInsert, scanDelete};
 
-// Everything a run can change that the start-up had set.
+// Everything a run can change that the start-up had set, and copies of
+// the prepared plot images: the two editions share them, so the picture's
+// start-up frees the panel's.
 struct StartState {
     Screen screen;
     PointerState pointer;
     int16_t mouseX, mouseY, mouseButtons;
-    unsigned char *clearBlock, *hairlineH, *hairlineV;
+    std::vector<unsigned char> clearBlock, hairlineH, hairlineV;
     int16_t knobY;
 };
 StartState panelStart, pictureStart;
+
+// A copy of a prepared image, as long as its own header says.
+std::vector<unsigned char> copyOf(const unsigned char* image)
+{
+    const int w = image[0] | image[1] << 8, h = image[2] | image[3] << 8;
+    return {image, image + imageSize(0, 0, w - 1, h - 1)};
+}
 
 void capture(StartState& s)
 {
@@ -36,14 +46,14 @@ void capture(StartState& s)
     s.mouseX = mouseX;
     s.mouseY = mouseY;
     s.mouseButtons = mouseButtons;
-    s.clearBlock = clearBlockImage;
-    s.hairlineH = hairlineImageH;
-    s.hairlineV = hairlineImageV;
+    s.clearBlock = copyOf(clearBlockImage);
+    s.hairlineH = copyOf(hairlineImageH);
+    s.hairlineV = copyOf(hairlineImageV);
     s.knobY = sliderKnobY;
 }
 
 // Page 1 is never drawn on, so only page 0 comes back.
-void restore(const StartState& s)
+void restore(StartState& s)
 {
     memcpy(&screen, &s.screen, offsetof(Screen, pixels));
     memcpy(screen.pixels[0], s.screen.pixels[0], sizeof screen.pixels[0]);
@@ -51,9 +61,9 @@ void restore(const StartState& s)
     mouseX = s.mouseX;
     mouseY = s.mouseY;
     mouseButtons = s.mouseButtons;
-    clearBlockImage = s.clearBlock;
-    hairlineImageH = s.hairlineH;
-    hairlineImageV = s.hairlineV;
+    clearBlockImage = s.clearBlock.data();
+    hairlineImageH = s.hairlineH.data();
+    hairlineImageV = s.hairlineV.data();
     sliderKnobY = s.knobY;
     readoutTextX[0] = readoutTextY[0] = '\0';
 }
@@ -82,9 +92,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
     // A picture of its own rather than a function.dat: items and runs of
     // every colour over the first rows, with page 1 shown meanwhile as at
-    // start-up.  (startPicture's own load finds no file here and says so.)
+    // start-up.  What startPicture's own search drew (a picture it found,
+    // or the line saying it found none) is cleared first.
     resetDeviceState();
     startPicture();
+    clearScreen();
     unsigned char bytes[600];
     for (int i = 0; i < 600; i++) bytes[i] = static_cast<unsigned char>(i % 2 ? 0x80 + (i % 100) : (i / 2) % 16);
     static PictureReader reader;
