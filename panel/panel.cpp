@@ -204,8 +204,6 @@ void resetPanelState()
     readoutTextX[0] = readoutTextY[0] = '\0';
     formulaText[0] = '\0';   // the first prompt blanks as after no line
     sliderKnobY = 0;
-    lastKey = 0;
-    setEntryLine(panelEntryLine);
 }
 
 void startPanel()

@@ -41,8 +41,9 @@ void pressButton(int x1, int y1, int x2, int y2);
 // code page 866 locale, UTF-8 under any other.
 void printBanner();
 
-// Back to the state of a fresh process: view, knob, lastKey, readout texts;
-// frees any images a cut-short run left behind.
+// Back to the state of a fresh process: view, knob, readout texts and the
+// formula text (runPanel sets the entry line and lastKey); frees any images
+// a cut-short run left behind.
 void resetPanelState();
 
 int panelMain(int argc, char** argv);

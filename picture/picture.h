@@ -9,9 +9,9 @@
 //  - Reading is text-mode reading on every platform: a 13 right before a 10
 //    is dropped, the first 26 ends the data, nothing else changes.  A run
 //    whose colour byte is missing takes colour 15.
-//  - The loader draws with setColour and setPixel at the picture cursor and
-//    never stops the program whatever the bytes; pixels below row 349 are
-//    read and not drawn.
+//  - The loader draws with setColour and setPixel or setPixelRow at the
+//    picture cursor and never stops the program whatever the bytes; pixels
+//    below row 349 are read and not drawn.
 //  - pictureMain is the whole pictureplot program after the backend is
 //    chosen; it resets the state it relies on at entry, so tests can run it
 //    again in one process.
@@ -21,7 +21,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
