@@ -153,11 +153,8 @@ void drawRun(int n)
         if (piece > n) piece = n;
         if (pictureCursorY < pictureHeight) setPixelRow(pictureCursorX, pictureCursorY, piece);
         n -= piece;
-        pictureCursorX = static_cast<int16_t>(pictureCursorX + piece);
-        if (pictureCursorX == pictureRowWidth) {
-            pictureCursorX = 0;
-            if (pictureCursorY < INT16_MAX) ++pictureCursorY;
-        }
+        pictureCursorX = static_cast<int16_t>(pictureCursorX + piece - 1);
+        advancePictureCursor();   // the piece's last pixel, wrapping as one
     }
 }
 

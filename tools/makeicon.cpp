@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "device.h"
+#include "fillbox.h"
 #include "headless.h"
 #include "pngfile.h"
 #include "screen.h"
@@ -54,15 +55,6 @@ Geometry geometryFor(int size)
     return g;
 }
 
-void fillBox(int x1, int y1, int x2, int y2, int colour)
-{
-    setColour(colour);
-    for (int y = y1; y <= y2; ++y) {
-        moveTo(x1, y);
-        lineTo(x2, y);
-    }
-}
-
 // A stroke `width` pixels wide centred on (x, y): `width` parallel lines.
 void thickLine(int x1, int y1, int x2, int y2, int width, bool horizontal)
 {
@@ -79,7 +71,6 @@ void drawIcon(const Geometry& g)
     const int last = g.size - 1, inLow = g.frame, inHigh = g.size - 1 - g.frame;
     fillBox(0, 0, last, last, cyan);
     fillBox(inLow, inLow, inHigh, inHigh, black);
-    setViewOrigin(0, 0);
 
     const int axisX = int(g.mapX(0)), axisY = int(g.mapY(0));
     if (g.crossHair) {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "device.h"
+#include "fillbox.h"
 #include "glyphs.h"
 #include "headless.h"
 #include "picture.h"
@@ -18,15 +19,6 @@ namespace {
 constexpr int black = 0, blue = 1, cyan = 3, red = 4, darkGrey = 8, lightGrey = 7;
 constexpr int lightBlue = 9, lightCyan = 11, yellow = 14, white = 15;
 constexpr int cellWidth = 8, cellHeight = 14;
-
-void fillBox(int x1, int y1, int x2, int y2, int colour)
-{
-    setColour(colour);
-    for (int y = y1; y <= y2; ++y) {
-        moveTo(x1, y);
-        lineTo(x2, y);
-    }
-}
 
 void outline(int x1, int y1, int x2, int y2, int colour)
 {
