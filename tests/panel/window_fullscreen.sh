@@ -62,11 +62,11 @@ check() {
   # The bars above and below (or beside) the picture are black.
   local bar
   if [ "$top" -gt 0 ]; then
-    bar=$(convert "$stage.png" -format "%[hex:p{$(( WIDTH / 2 )),$(( top - 1 ))}]" info: | cut -c1-6)
+    bar=$(pixel_rgb "$stage.png" $(( WIDTH / 2 )) $(( top - 1 )))
     [ "$bar" = 000000 ] || fail "$stage: the bar above the picture is $bar"
   fi
   if [ "$left" -gt 0 ]; then
-    bar=$(convert "$stage.png" -format "%[hex:p{$(( left - 1 )),$(( HEIGHT / 2 ))}]" info: | cut -c1-6)
+    bar=$(pixel_rgb "$stage.png" $(( left - 1 )) $(( HEIGHT / 2 )))
     [ "$bar" = 000000 ] || fail "$stage: the bar left of the picture is $bar"
   fi
   echo "$stage: ${WIDTH}x${HEIGHT}, scale $scale: as rendered"

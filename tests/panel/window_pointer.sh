@@ -43,8 +43,7 @@ left=$(( X + left )) top=$(( Y + top ))   # on the root window
 # The last display pixel that shows screen pixel (x, y): the old stretch
 # of the picture onto 0..640 read the next pixel there.
 at() { echo $(( left + $1 * scale + scale - 1 )) $(( top + $2 * scale + scale - 1 )); }
-rgb() { convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
-shown() { rgb "$1" $(( left + $2 * scale + scale / 2 )) $(( top + $3 * scale + scale / 2 )); }
+shown() { pixel_rgb "$1" $(( left + $2 * scale + scale / 2 )) $(( top + $3 * scale + scale / 2 )); }
 
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 sleep 0.5

@@ -28,17 +28,10 @@ find_window pictureplot
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window" || true
 
 # The screen is shown at 4:3: the largest whole multiple of 640x480 that
-# fits the window (or the largest 4:3 box below 1x), centred.
+# fits the window, centred (place_picture); the 350 rows fill its height.
 geometry() {
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    k=$((WIDTH / 640)); [ $((HEIGHT / 480)) -lt $k ] && k=$((HEIGHT / 480))
-    if [ "$k" -ge 1 ]; then
-        boxW=$((640 * k)); boxH=$((480 * k))
-    else
-        boxW=$WIDTH; [ $((HEIGHT * 4 / 3)) -lt $boxW ] && boxW=$((HEIGHT * 4 / 3))
-        boxH=$((boxW * 3 / 4))
-    fi
-    offX=$(((WIDTH - boxW) / 2)); offY=$(((HEIGHT - boxH) / 2))
+    place_picture
+    boxW=$((640 * scale)); boxH=$((480 * scale)); offX=$left; offY=$top
 }
 # Moves the pointer to screen pixel (x, y), at the middle of its cell.
 point() {
@@ -54,18 +47,16 @@ pointLast() {
                                          $((offY + (2 * ($2 + 1) * boxH - 350 + 699) / 700 - 1))
     sleep 0.3
 }
+# A press held for $1 seconds (default 0.15).
 press() {
     xdotool mousedown 1
-    sleep 0.15
+    sleep "${1:-0.15}"
     xdotool mouseup 1
     sleep 0.5
 }
 click() {
     point "$1" "$2"
-    xdotool mousedown 1
-    sleep 0.3
-    xdotool mouseup 1
-    sleep 0.5
+    press 0.3
 }
 # Print Screen saves the shown screen as a PNG in the current folder.
 pngCount() {
@@ -85,9 +76,6 @@ shot() {
     [ -n "$newest" ] || fail "Print Screen saved nothing"
     mv "$newest" "$1"
 }
-pixel() {
-    convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6
-}
 
 sleep 1
 # Park the pointer off the plot so the cross-hair does not cross the checks.
@@ -97,9 +85,9 @@ xdotool key Return
 sleep 1.5
 
 shot drawn.png
-[ "$(pixel drawn.png 0 0)" = "0000AA" ] || fail "the picture is not shown (pixel 0,0 is $(pixel drawn.png 0 0))"
-[ "$(pixel drawn.png 265 100)" = "FFFFFF" ] || fail "no vertical axis at column 265"
-[ "$(pixel drawn.png 100 215)" = "FFFFFF" ] || fail "no horizontal axis at row 215"
+[ "$(pixel_rgb drawn.png 0 0)" = "0000AA" ] || fail "the picture is not shown (pixel 0,0 is $(pixel_rgb drawn.png 0 0))"
+[ "$(pixel_rgb drawn.png 265 100)" = "FFFFFF" ] || fail "no vertical axis at column 265"
+[ "$(pixel_rgb drawn.png 100 215)" = "FFFFFF" ] || fail "no horizontal axis at row 215"
 
 # The zoom-out region's last column and row, at the last window pixel
 # that shows them.

@@ -41,7 +41,7 @@ saved=$(sed -n 's/^pictureplot: screen saved to //p' "$work/err.txt")
 [ "$(echo "$saved" | LC_ALL=C sort)" = "$saved" ] || fail "names do not sort in the order made: $saved"
 for f in $saved; do
     [ "$(identify -format '%wx%h' "$f")" = 640x350 ] || fail "$f is not a whole 640x350 picture"
-    [ "$(convert "$f" -format '%[hex:p{0,0}]' info: | cut -c1-6)" = 0000AA ] || fail "$f does not show the picture"
+    [ "$(pixel_rgb "$f" 0 0)" = 0000AA ] || fail "$f does not show the picture"
 done
 [ "$(ls -A | grep -c '^\.')" -eq 0 ] || fail "temporary files left: $(ls -A)"
 
@@ -57,8 +57,5 @@ new=$(tail -n +$((lines + 1)) "$work/err.txt")
     fail "not one line for the unwritable folder: $new"
 
 kill -TERM "$pid"
-status=0
-wait "$pid" || status=$?
-pid=
-[ "$status" -eq 0 ] || fail "exit status $status"
+ends_with_status_zero SIGTERM
 echo "printscreen_window: ok"

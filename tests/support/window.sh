@@ -3,7 +3,8 @@
 #
 #   in_xvfb SCREEN SECONDS "$0" "$@"   runs the script again on a virtual
 #                                      display of SCREEN (WxH), for at most
-#                                      SECONDS; returns at once when there
+#                                      SECONDS; returns at once when already
+#                                      on it
 #   find_window TITLE                  window: the first window titled TITLE
 #   place_picture                      from $window: X Y WIDTH HEIGHT, scale
 #                                      (the largest whole multiple of 640x480
@@ -14,6 +15,8 @@
 #                                      it, requires status 0, clears pid
 #   make_work_folder                   work: a new folder, removed on exit
 #                                      with the program $pid (if any) killed
+#   pixel_rgb FILE X Y                 the colour of pixel (X, Y) of an
+#                                      image file, as RRGGBB in capitals
 
 in_xvfb() {
   [ -n "${FUNCPLOT_IN_XVFB:-}" ] && return 0
@@ -52,3 +55,5 @@ make_work_folder() {
   pid=
   trap '{ [ -n "$pid" ] && kill "$pid" 2>/dev/null; } || true; rm -rf "$work"' EXIT
 }
+
+pixel_rgb() { convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
