@@ -46,6 +46,9 @@ const canvasBox = (page) => page.evaluate(() => {
   const c = document.getElementById('screen');
   return { left: r.left, top: r.top, width: r.width, height: r.height, pixelsWide: c.width, pixelsHigh: c.height };
 });
+// The middle of screen pixel (x, y)'s block on the page.
+const toPage = (box, x, y) => [box.left + (x + 0.5) * box.width / box.pixelsWide,
+                               box.top + (y + 0.5) * box.height / box.pixelsHigh];
 
 // The canvas's drawing buffer, RGBA bytes.
 const canvasPixels = (page) => page.evaluate(() => {
@@ -74,9 +77,7 @@ async function run(page, steps) {
       case 'move': {
         const box = await canvasBox(page);
         const [x, y] = step.rest.map(Number);
-        // The middle of the screen pixel's block on the page.
-        await page.mouse.move(box.left + (x + 0.5) * box.width / box.pixelsWide,
-                              box.top + (y + 0.5) * box.height / box.pixelsHigh);
+        await page.mouse.move(...toPage(box, x, y));
         await sleep(settleMs);
         break;
       }
@@ -85,7 +86,7 @@ async function run(page, steps) {
         const box = await canvasBox(page);
         for (let i = 0; i < count; i++) {
           const [x, y] = i % 2 ? [x2, y2] : [x1, y1];
-          await page.mouse.move(box.left + (x + 0.5) * box.width / box.pixelsWide, box.top + (y + 0.5) * box.height / box.pixelsHigh);
+          await page.mouse.move(...toPage(box, x, y));
           await sleep(5);
         }
         await sleep(settleMs);
@@ -120,6 +121,7 @@ try {
   if (files.length === 0) fail(`no sessions for ${program} in ${sessions}`);
   for (const file of files) {
     const name = file.replace(/\.session$/, '');
+    const failuresBefore = failures;
     const steps = readSession(path.join(sessions, file));
     const viewport = steps.find((s) => s.verb === 'viewport')?.rest.map(Number) || [1280, 960];
 
@@ -188,7 +190,7 @@ try {
       }
     }
     if (errors.length) fail(`${name}: console errors: ${errors.join(' | ')}`);
-    console.log(`${name}: ${failures ? 'checked' : 'ok'}`);
+    console.log(`${name}: ${failures > failuresBefore ? 'failed' : 'ok'}`);
     await page.close();
   }
 } finally {
