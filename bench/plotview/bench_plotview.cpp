@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr auto& formulas = redrawFormulas;
-
 PanelImages images;
 
 // Mode 18 and the prepared images, made as the panel makes them.
@@ -24,7 +22,7 @@ void prepareScreen()
 
 void redraw(benchmark::State& state)
 {
-    const char* formula = formulas[state.range(0)];
+    const char* formula = redrawFormulas[state.range(0)];
     prepareScreen();
     if (!scanFormulaText(formula)) {
         state.SkipWithError("formula rejected");
@@ -36,12 +34,12 @@ void redraw(benchmark::State& state)
     state.SetLabel(formula);
     state.counters["samples"] = samples;
 }
-BENCHMARK(redraw)->DenseRange(0, std::size(formulas) - 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(redraw)->DenseRange(0, std::size(redrawFormulas) - 1)->Unit(benchmark::kMicrosecond);
 
 void crossHairMove(benchmark::State& state)
 {
     prepareScreen();
-    scanFormulaText(formulas[0]);
+    scanFormulaText(redrawFormulas[0]);
     resetView();
     redrawPlot(panelLayout);
     int step = 0;

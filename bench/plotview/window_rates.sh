@@ -34,20 +34,22 @@ xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool type --delay 20 "100"            # no curve: the axes alone
 xdotool key Return
 ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+# Clock ticks used over the measuring seconds, as % of one core.
+cpu_percent() { awk -v d="$1" -v s="$seconds" -v hz="$hz" 'BEGIN{printf "%.1f", 100*d/(s*hz)}'; }
 hz=$(getconf CLK_TCK)
 # Idle with the pointer resting inside the plot (the cross-hair on it, the
 # pointer hidden), then outside it after 300 cross-hair moves were undone.
 xdotool mousemove "$(to_x 200)" "$(to_y 200)"
 sleep 1
 t0=$(ticks); sleep "$seconds"; t1=$(ticks)
-echo "idle inside: $(awk -v d=$((t1 - t0)) -v s="$seconds" -v hz="$hz" 'BEGIN{printf "%.1f", 100*d/(s*hz)}')% of one core over ${seconds} s"
+echo "idle inside: $(cpu_percent $((t1 - t0)))% of one core over ${seconds} s"
 moves=()
 for i in $(seq 0 299); do moves+=(mousemove "$(to_x $(( 100 + i )))" "$(to_y 150)" sleep 0.012); done
 xdotool "${moves[@]}"
 xdotool mousemove "$(to_x 600)" "$(to_y 300)"   # off the plot, off the controls
 sleep 1
 t0=$(ticks); sleep "$seconds"; t1=$(ticks)
-echo "idle: $(awk -v d=$((t1 - t0)) -v s="$seconds" -v hz="$hz" 'BEGIN{printf "%.1f", 100*d/(s*hz)}')% of one core over ${seconds} s"
+echo "idle: $(cpu_percent $((t1 - t0)))% of one core over ${seconds} s"
 
 # Span 100: 40 presses of - (each a redraw and a presented frame).
 xdotool type --delay 2 -- "$(printf -- '-%.0s' $(seq 1 40))"
