@@ -2,10 +2,10 @@
 //
 // The grammar, loosest first; every binary operator folds left to right:
 //
-//   line     := sum { sum }              side by side: the leftmost is the value
+//   line     := sum
 //   sum      := diff { "+" diff }
 //   diff     := product { "-" product }
-//   product  := quotient { "*" quotient }
+//   product  := quotient { ["*"] quotient }   side by side: a product
 //   quotient := power { "/" power }
 //   power    := unary { "^" unary }
 //   unary    := ("+" | "-") power | primary
@@ -14,14 +14,15 @@
 // This is the reduction of the passes read as precedence: innermost groups
 // first, then the function pass, then one pass per operator in the order
 // ^ / * - +.  So "/" binds tighter than "*" and "-" tighter than "+"
-// (x*3/7 is x*(3/7)), and 2^3^2 is 64.  Where the passes need an operand
-// that is not there, the engine decides: a sign takes the ^ chain after it
-// (-x^2 is -(x^2), 2^-3^2 is 2^-9, 2^+3^2 is 512), a function takes the
-// unary after it (sin x^2 is (sin x)^2, sin -x^2 is sin(-(x^2)), sin cos x
-// is sin(cos x)), and whatever stands beside the leftmost term is still
-// evaluated, its faults included (2 log x faults below 0).  A line the
-// grammar does not read, such as x+, (), sin or )x(, is a fault and writes
-// nothing.
+// (x*3/7 is x*(3/7)), and 2^3^2 is 64.  Operands side by side multiply
+// as "*" does, as people write them: 3x+1 is 3*x+1, (x-1)(x+1) a product,
+// 1/2x is (1/2)*x, 2x^2 is 2*x^2, sin x cos x is (sin x)*(cos x).  Where
+// the passes need an operand that is not there, the engine decides: a sign
+// takes the ^ chain after it (-x^2 is -(x^2), 2^-3^2 is 2^-9, 2^+3^2 is
+// 512), a function takes the unary after it (sin x^2 is (sin x)^2, sin 2x
+// is (sin 2)*x, sin -x^2 is sin(-(x^2)), sin cos x is sin(cos x)).  A line
+// the grammar does not read, such as x+, (), sin or )x(, is a fault and
+// writes nothing.
 //
 // Each call reads the codes afresh in one sweep, the operators waiting on a
 // small stack of locals until one of their own pass or a looser one comes
@@ -89,8 +90,7 @@ constexpr std::array<uint8_t, 256> classOf = [] {
 enum Waiting : uint8_t {
     waitingBottom,   // the start of the line: never folded
     waitingOpen,     // a "(": removed by its ")" alone
-    waitingBeside,   // an operand another stands beside: it stays
-    waitingPlus,
+    waitingPlus,     // the loosest operator: ")" and the end fold down to it
     waitingMinus,
     waitingTimes,
     waitingDivide,
@@ -210,7 +210,6 @@ int reductionOf(const uint8_t* codes, int count, int position)
     case waitingTimes: top = times(*--vt, top, probe); break;
     case waitingMinus: top = minus(*--vt, top, probe); break;
     case waitingPlus: top = plus(*--vt, top, probe); break;
-    case waitingBeside: top = *--vt; break;
     case waitingNegation: top = -top; break;
     case waitingUnaryPlus: break;
     case waitingCosOfChain:
@@ -395,22 +394,22 @@ dispatch:
         ++i;
         TAKE_OPERAND;
     HANDLER(after, Close)
-        FOLD_DOWN_TO(waitingBeside);
+        FOLD_DOWN_TO(waitingPlus);
         if (wt[-1] != waitingOpen) return {0.0, false};
         --wt;
         ++i;
         AFTER_OPERAND;   // a function waiting for the group folds first
-    HANDLER(after, Number)
+    HANDLER(after, Number)   // side by side: a product, read as "*" is
     HANDLER(after, Variable)
     HANDLER(after, Open)
     HANDLER(after, Function)
-        FOLD_DOWN_TO(waitingBeside);
-        *wt++ = waitingBeside;
+        FOLD_DOWN_TO(waitingTimes);
+        *wt++ = waitingTimes;
         EXPECT_OPERAND;
     HANDLER(after, Other)
         return {0.0, false};
     HANDLER(after, End)
-        FOLD_DOWN_TO(waitingBeside);
+        FOLD_DOWN_TO(waitingPlus);
         if (wt[-1] != waitingBottom) return {0.0, false};
 
 #if FORMULA_LABEL_DISPATCH

@@ -16,20 +16,13 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isTokenChar(char c) { return c != '\0' && std::strchr("+-*/^()", c) != nullptr; }
 bool isAllowed(char c) { return isLetter(c) || isDigit(c) || isTokenChar(c) || c == '.' || c == ' '; }
 
-// The value of a number run: digits, at most one point, digits; the
-// conversion stops at a second point.
+// The value of a number run of digits and at most one point (".5" is 0.5,
+// "5." is 5).
 double numberValue(const char* run, int length)
 {
     char digits[FORMULA_LIMIT + 1];
     int n = 0;
-    bool point = false;
-    for (int i = 0; i < length && n < FORMULA_LIMIT; ++i) {
-        if (run[i] == '.') {
-            if (point) break;
-            point = true;
-        }
-        digits[n++] = run[i];
-    }
+    for (int i = 0; i < length && n < FORMULA_LIMIT; ++i) digits[n++] = run[i];
     digits[n] = '\0';
     return std::strtod(digits, nullptr);
 }
@@ -62,11 +55,19 @@ bool scanLine()
             opens += c == '(';
             closes += c == ')';
             ++p;
-        } else if (isDigit(c)) {
-            int end = p;
-            while (isDigit(s[end]) || s[end] == '.') ++end;
-            if (!append(tokenNumber)) return false;
-            list.values[count - 1] = numberValue(s + p, end - p);
+        } else if (isDigit(c) || c == '.') {
+            // A stretch of digits and points is a number when it holds a
+            // digit; a second point makes it no number, and the line is
+            // rejected rather than read as something else (2.5.3 is not 2.5).
+            int end = p, digits = 0, points = 0;
+            for (; isDigit(s[end]) || s[end] == '.'; ++end) {
+                digits += isDigit(s[end]);
+                points += s[end] == '.';
+            }
+            if (digits > 0) {
+                if (points > 1 || !append(tokenNumber)) return false;
+                list.values[count - 1] = numberValue(s + p, end - p);
+            }
             p = end;
         } else if (isLetter(c)) {
             int end = p;
@@ -89,7 +90,7 @@ bool scanLine()
             if (!append(code)) return false;
             p = end;
         } else {
-            ++p;   // a space, or a point outside a number: ends a run, no token
+            ++p;   // a space: ends a run, no token
         }
     }
     if (opens != closes) return false;

@@ -57,11 +57,23 @@ const Case cases[] = {
     {"x^2-1", 3, 8},
     {"x*(x+1)-(x-1)/2", 2, 5.5},
     {"((x))", 7, 7},
-    {"2x+1", 5, 2},
-    {"x 2", 5, 5},
-    {"2(3)", 0, 2},
-    {"x(2)", 5, 5},
-    {"2sin(x)", 1, 2},
+    // numbers that start with their point, and operands side by side
+    {".5", 0, 0.5},
+    {"x.5", 3, 1.5},
+    {"x*.5", 3, 1.5},
+    {"3x+1", 5, 16},
+    {"2x^2", 3, 18},
+    {"x(x-1)", 4, 12},
+    {"(x-1)(x+1)", 3, 8},
+    {"1/2x", 6, 3},
+    {"12 34", 0, 408},
+    {"2x+1", 5, 11},
+    {"x 2", 5, 10},
+    {"2(3)", 0, 6},
+    {"x(2)", 5, 10},
+    {"-2x", 3, -6},
+    {"2-3x", 1, -1},
+    {"8/2 2", 0, 8},
     {"0^2", 0, 0},
     {"2^(0-1)", 0, 0.5},
     {"1/x", 4, 0.25},
@@ -133,6 +145,12 @@ TEST(Evaluator, FunctionsTakeTheSlotAfterThem)
         {"sin -(x)^2", std::sin(-std::pow(x, 2))},
         {"exp log sqr x", std::exp(std::log(std::sqrt(x)))},
         {"sin(x)/x", std::sin(x) / x},
+        {"2 sin x", 2 * std::sin(x)},
+        {"2sin(x)", 2 * std::sin(x)},
+        {"sin x cos x", std::sin(x) * std::cos(x)},
+        {"sin 2x", std::sin(2) * x},
+        {"x sin x^2", x * std::pow(std::sin(x), 2)},
+        {"sin -x 3", std::sin(-x) * 3},
         {"sin x^+x^2", std::pow(std::sin(x), std::pow(x, 2))},
     };
     for (const auto& c : functionCases) {
@@ -146,7 +164,7 @@ TEST(Evaluator, LinesThatAreNotFormulasFault)
 {
     const char* faulty[] = {"",     "   ",   "()",      ")x(",       "x+",       "x+sin",  "2*",    "*2",
                             "sin",  "2^",    "-",       "2**3",      "x^^2",     "(x)+()", "sin()", "2*(3+)",
-                            "x-*2", "sin -", "sin -x^", "sin -x^*2", "sin -sin", "sin(-)"};
+                            "x-*2", "sin -", "sin -x^", "sin -x^*2", "sin -sin", "sin(-)", "x()",   "2 sin"};
     for (const char* formula : faulty) {
         for (double x : {0.0, 1.0, -2.5}) {
             const Value r = evaluate(formula, x);
@@ -176,6 +194,18 @@ TEST(Evaluator, EquivalentReadings)
         {"x^+x^x", "x^(x^x)"},
         {"x^-x^x", "x^(0-x^x)"},
         {"x*+x^x", "x*(x^x)"},
+        {"2x", "2*x"},
+        {"(x-1)(x+1)", "(x-1)*(x+1)"},
+        {"1/2x", "(1/2)*x"},
+        {"2x^2", "2*x^2"},
+        {"x^2x", "x^2*x"},
+        {"sin 2x", "(sin 2)*x"},
+        {"sin x cos x", "sin(x)*cos(x)"},
+        {"2 sin -x^2", "2*sin(-(x^2))"},
+        {"x.5", "x*0.5"},
+        {"2-3x+1", "2-3*x+1"},
+        {"2*-3 x", "(2*-3)*x"},
+        {"x/3 x", "(x/3)*x"},
     };
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> spread(-20, 20);
@@ -232,11 +262,11 @@ TEST(Evaluator, EvaluateRunReducesTheWorkRunInPlace)
     }
     workRun.lastIndex = 5;
     mathFault = 0;
-    EXPECT_EQ(evaluateRun(), 7);   // 1+2*3, the 9 beside it ignored
+    EXPECT_EQ(evaluateRun(), 55);   // 1+2*3*9: the 9 beside the 3 multiplies
     EXPECT_EQ(workRun.lastIndex, 0);
     EXPECT_EQ(mathFault, 0);
     workRun.lastIndex = -1;   // empty: a fault, the value left as it was
-    EXPECT_EQ(evaluateRun(), 7);
+    EXPECT_EQ(evaluateRun(), 55);
     EXPECT_EQ(mathFault, 1);
 }
 
@@ -358,6 +388,9 @@ bool referenceRun(Slots& r, bool& bad)
         if (r[size_t(s)].code == '-') r[a].value = -r[a].value;
         r.erase(r.begin() + s);
     }
+    // Operands side by side: a product, as if "*" stood between them.
+    for (size_t i = 1; i < r.size(); ++i)
+        if (r[i - 1].code == tokenNumber && r[i].code == tokenNumber) r.insert(r.begin() + long(i), Slot{'*', 0});
     for (int op : {'^', '/', '*', '-', '+'}) {
         for (;;) {
             size_t p = 0;
@@ -410,12 +443,12 @@ std::string wrap(const char* before, const std::string& inner, const char* after
 
 std::string expression(std::mt19937_64& g, int depth)
 {
-    static const char* ops[] = {"+", "-", "*", "/", "^"};
-    static const char* signs[] = {"", "", "", "", "+", "-"};   // 2^+3, x*-2, 1/-x
+    static const char* ops[] = {"+", "-", "*", "/", "^", " ", ""};   // side by side too
+    static const char* signs[] = {"", "", "", "", "+", "-"};         // 2^+3, x*-2, 1/-x
     std::string s = operand(g, depth);
     const int terms = int(g() % 4);
     for (int i = 0; i < terms; ++i) {
-        s.append(ops[g() % 5]);
+        s.append(ops[g() % 7]);
         s.append(signs[g() % 6]);
         s.append(operand(g, depth));
     }
@@ -473,7 +506,7 @@ TEST(Evaluator, BitIdenticalToThePlainReading)
     }
     // The generator reaches every sign after an operator or a function name.
     for (const char* piece :
-         {"^+", "^-", "*+", "*-", "/+", "/-", "++", "--", "-+", "sin +", "cos -", "sqr +", "ctg -"}) {
+         {"^+", "^-", "*+", "*-", "/+", "/-", "++", "--", "-+", "sin +", "cos -", "sqr +", "ctg -", ")(", "x(", ")x"}) {
         bool found = false;
         for (const std::string& f : formulas) found |= f.find(piece) != std::string::npos;
         EXPECT_TRUE(found) << piece;

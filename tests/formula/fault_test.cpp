@@ -48,6 +48,8 @@ const FaultCase faultCases[] = {
     {"log x", -0.0, true},
     {"log x", -1, true},
     {"log x", 1e-300, false},
+    {"2 log x", -1, true},   // a factor side by side faults as one after "*"
+    {"2 log x", 1, false},
     {"exp x", lnMax, false},
     {"exp x", std::nextafter(lnMax, 800), true},
     {"exp x", -1000, false},

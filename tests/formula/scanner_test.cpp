@@ -31,12 +31,12 @@ const Accepted acceptedLines[] = {
     {"abc", {{v, 0}}, 0},
     {"x+xyz", {{v, 0}, {'+', 0}, {v, 0}}, 0},
     {"e", {{v, 0}}, 0},
-    {".5", {{n, 5}}, 0},
+    {".5", {{n, 0.5}}, 0},
     {"0.5", {{n, 0.5}}, 0},
-    {"1.2.3", {{n, 1.2}}, 0},
     {"5.", {{n, 5}}, 0},
-    {"1..2", {{n, 1}}, 0},
-    {"x.5", {{v, 0}, {n, 5}}, 0},
+    {"x.5", {{v, 0}, {n, 0.5}}, 0},
+    {"5. .5", {{n, 5}, {n, 0.5}}, 0},
+    {"x.+.", {{v, 0}, {'+', 0}}, 0},   // points with no digit make no number
     {"2x", {{n, 2}, {v, 0}}, 0},
     {"12 34", {{n, 12}, {n, 34}}, 0},
     {"", {}, 0},
@@ -79,10 +79,11 @@ TEST(Scanner, AcceptedLinesGiveTheirTokens)
 TEST(Scanner, RejectedLinesLeaveTheListEmpty)
 {
     const char* rejected[] = {
-        "x,2",  "2x!",   "[x]",     "x\x7f", "x\t",   // a character outside the set
-        "pi",   "sinx",  "sqrt(x)", "xx+1",           // letter runs of 2 or 4 and more
-        "x+y",  "x+abc", "s i n x", "X+y",            // a second variable letter
-        "(x+1", "x)",    "((x)",                      // parenthesis counts differ
+        "x,2",   "2x!",     "[x]",     "x\x7f", "x\t",     // a character outside the set
+        "pi",    "sinx",    "sqrt(x)", "xx+1",             // letter runs of 2 or 4 and more
+        "x+y",   "x+abc",   "s i n x", "X+y",              // a second variable letter
+        "(x+1",  "x)",      "((x)",                        // parenthesis counts differ
+        "1.2.3", "2.5.3+x", "1..2",    "..5",   "x+.5.",   // a number run with a second point
     };
     for (const char* line : rejected) {
         ASSERT_TRUE(scanFormulaText("x"));
