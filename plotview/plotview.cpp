@@ -104,6 +104,24 @@ int trimFraction(char* text, int begin, int end)
     return end;
 }
 
+// The readout: the formula coordinates of the cross-hair's crossing, with
+// the scales and origin of the last redraw.
+void writeReadout(const LayoutProfile& layout)
+{
+    const PlotView& v = plotView;
+    formatReadout(double(v.originPixelY - v.crossY) / v.scaleY, readoutTextY);
+    formatReadout(double(v.crossX - v.originPixelX) / v.scaleX, readoutTextX);
+    static constexpr char blank[] = "           ";   // 11 spaces
+    setTextPosition(layout.readoutRowX, layout.readoutColumn);
+    outText(blank);
+    setTextPosition(layout.readoutRowY, layout.readoutColumn);
+    outText(blank);
+    setTextPosition(layout.readoutRowX, layout.readoutColumn);
+    outText(readoutTextX);
+    setTextPosition(layout.readoutRowY, layout.readoutColumn);
+    outText(readoutTextY);
+}
+
 }   // namespace
 
 int32_t truncToPixel(double value)
@@ -168,11 +186,10 @@ int redrawPlot(const LayoutProfile& layout)
 {
     PlotView& v = plotView;
 
-    // The clear and the cross-hair are at screen positions, converted with
-    // the origin of the previous redraw.
+    // The clear is at screen positions, converted with the origin of the
+    // previous redraw.
     putAtScreen(layout.plotLeft, layout.plotTop, clearBlockImage, putOverwrite);
     putAtScreen(layout.plotLeft, layout.plotTop + layout.clearBlockStep, clearBlockImage, putOverwrite);
-    xorCrossHair(layout, v.crossX, v.crossY);
 
     v.scaleX = layout.plotWidth / v.spanUnits;
     v.scaleY = layout.plotHeight / v.spanUnits;
@@ -216,6 +233,12 @@ int redrawPlot(const LayoutProfile& layout)
         if (sx < 0 || sx >= width || sy < 0 || sy >= height) continue;
         setPixel(origin.viewX(sx), origin.viewY(sy));
     }
+
+    // The cross-hair goes over the finished plot, so the XOR that moves it
+    // away gives back exactly what it covered; the readout names it in the
+    // view just drawn.
+    xorCrossHair(layout, v.crossX, v.crossY);
+    writeReadout(layout);
     return count;
 }
 
@@ -232,18 +255,7 @@ void trackCrossHair(const LayoutProfile& layout)
     xorCrossHair(layout, mouseX, mouseY);
     v.crossX = mouseX;
     v.crossY = mouseY;
-
-    formatReadout(double(v.originPixelY - mouseY) / v.scaleY, readoutTextY);
-    formatReadout(double(mouseX - v.originPixelX) / v.scaleX, readoutTextX);
-    static constexpr char blank[] = "           ";   // 11 spaces
-    setTextPosition(layout.readoutRowX, layout.readoutColumn);
-    outText(blank);
-    setTextPosition(layout.readoutRowY, layout.readoutColumn);
-    outText(blank);
-    setTextPosition(layout.readoutRowX, layout.readoutColumn);
-    outText(readoutTextX);
-    setTextPosition(layout.readoutRowY, layout.readoutColumn);
-    outText(readoutTextY);
+    writeReadout(layout);
 }
 
 void formatReadout(double value, char* text)

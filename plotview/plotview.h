@@ -3,12 +3,12 @@
 // Contract:
 //  - plotView is the process-wide view; resetView, panView, zoomIn,
 //    zoomOut and setSpan change it and draw nothing.
-//  - redrawPlot clears the plot area by two puts of clearBlockImage, XORs
-//    the cross-hair, sets the scales and the view origin, draws the axes
-//    and samples the formula about 2000 times (x accumulated by the step,
-//    mathFault cleared before and tested after each sample, a point drawn
-//    only strictly inside the plot rows).  The sample loop allocates
-//    nothing and throws nothing.
+//  - redrawPlot clears the plot area by two puts of clearBlockImage, sets
+//    the scales and the view origin, draws the axes, samples the formula
+//    about 2000 times (x accumulated by the step, mathFault cleared before
+//    and tested after each sample, a point drawn only strictly inside the
+//    plot rows), then XORs the cross-hair over it all and writes the
+//    readout for it.  The sample loop allocates nothing and throws nothing.
 //  - trackCrossHair moves the cross-hair and rewrites the readout from the
 //    last readMouseState; inside the tracking region it hides the pointer
 //    (no show), outside it asks for a show on every move.
@@ -78,7 +78,7 @@ void stopUnlessImagesAllocated(void (*stop)(), std::initializer_list<const unsig
 // lines stay on the screen.
 void capturePlotImages(const LayoutProfile& layout, int width, int height);
 
-// Readout texts, filled only by trackCrossHair.
+// Readout texts, filled by redrawPlot and trackCrossHair.
 extern char readoutTextX[16];
 extern char readoutTextY[16];
 

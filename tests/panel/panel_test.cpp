@@ -208,14 +208,14 @@ TEST(PanelLoop, ExitButtonActsOnlyInsideItsBox)
 TEST(PanelLoop, NewButtonAsksForAnotherFormula)
 {
     Script s = formula().key('+').idle(4);
-    HeadlessRun r = run(hold(s, 600, 420, 1).mouse(600, 420, 0).type("10").key(keyEnter));
+    HeadlessRun r = run(hold(s, 600, 420, 1).mouse(600, 420, 0).type("5").key(keyEnter));
     EXPECT_TRUE(r.endedByScript);
     EXPECT_EQ(r.pauses, 1);
     EXPECT_EQ(plotView.spanUnits, 20);   // the view is reset for the new formula
     EXPECT_EQ(sliderKnobY, 282);
-    EXPECT_STREQ(formulaText, "10");
-    int curve = 0;   // y = 10 runs along row 40
-    for (int x = 20; x < 490; ++x) curve += pixel(x, 40) == 9;
+    EXPECT_STREQ(formulaText, "5");
+    int curve = 0;   // y = 5 runs along row 143
+    for (int x = 20; x < 490; ++x) curve += pixel(x, 143) == 9;
     EXPECT_GT(curve, 400);
 }
 

@@ -202,8 +202,9 @@ TEST_F(PictureEdition, ButtonRegionsActInsideTheirStrictBounds)
 
 TEST_F(PictureEdition, OnlyAChangeOfViewOrAKeyRedraws)
 {
-    // After the cross-hair moves to (110, 130), its vertical hairline has
-    // XORed the axis at (110, 215) to 15 ^ 3; a redraw paints it 15 again.
+    // A redraw with the view unchanged looks the same, so it is counted as
+    // a frame: the pointer stands still and shown at (x, y) before the
+    // button or the key, and nothing else changes the screen after it.
     struct Case {
         const char* name;
         int key;
@@ -213,18 +214,19 @@ TEST_F(PictureEdition, OnlyAChangeOfViewOrAKeyRedraws)
     const Case cases[] = {
         {"zoom-in region at span 2", 0, 540, 260, false},
         {"between the regions", 0, 572, 260, false},
-        {"+ at span 2", '+', 0, 0, true},
-        {"a letter", 'a', 0, 0, true},
+        {"+ at span 2", '+', 572, 260, true},
+        {"a letter", 'a', 572, 260, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Script s = formula();
-        s.type("+++++++++").idle(20).mouse(100, 100).mouse(100, 100).idle(4);
+        s.type("+++++++++").idle(20).mouse(c.x, c.y).idle(20);
+        const int before = run(s).presents;
         if (c.key != 0) s.key(c.key).idle(4);
         else click(s, c.x, c.y).idle(4);
-        run(s);
+        const int after = run(s).presents;
         EXPECT_EQ(plotView.spanUnits, 2);
-        EXPECT_EQ(screenPixel(0, 110, 215), c.redraws ? 15 : (15 ^ 3));
+        EXPECT_EQ(after - before, c.redraws ? 1 : 0);
     }
 }
 

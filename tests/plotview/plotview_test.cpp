@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "device.h"
@@ -44,7 +45,8 @@ protected:
 
     static int pixel(int x, int y) { return screenPixel(0, x, y); }
 
-    static int countColour(int colour, int x1 = 0, int y1 = 0, int x2 = 639, int y2 = 479)
+    // By default the plot and its frame, not the readout or the formula line.
+    static int countColour(int colour, int x1 = 0, int y1 = 0, int x2 = 511, int y2 = 447)
     {
         int n = 0;
         for (int y = y1; y <= y2; ++y)
@@ -66,7 +68,8 @@ TEST_F(PlotViewTest, InitialViewFigures)
     EXPECT_EQ(pixel(489, 245), 9);
     EXPECT_EQ(pixel(490, 245), 15);
     EXPECT_EQ(pixel(491, 245), 0);
-    EXPECT_EQ(countColour(9), 470);
+    EXPECT_EQ(countColour(9), 469);   // and one under the vertical hairline, 9 XOR 8
+    EXPECT_EQ(pixel(40, 245), 9 ^ 8);
 }
 
 TEST_F(PlotViewTest, AxesCrossAtTheFormulaOrigin)
@@ -77,7 +80,8 @@ TEST_F(PlotViewTest, AxesCrossAtTheFormulaOrigin)
     EXPECT_EQ(pixel(275, 20), 15);
     EXPECT_EQ(pixel(275, 430), 15);
     EXPECT_EQ(pixel(20, 245), 15);
-    EXPECT_EQ(countColour(15), 411 + 471 - 1);
+    EXPECT_EQ(countColour(15), 411 + 471 - 1 - 2);   // the cross-hair XORs where it crosses them
+    EXPECT_EQ(countColour(15 ^ 8), 2);
     EXPECT_EQ(countColour(9), 0);
     // The cross-hair at (20, 20) from the corner: 470 and 410 pixels long.
     EXPECT_EQ(pixel(100, 40), 8);
@@ -119,7 +123,7 @@ TEST_F(PlotViewTest, VerticalAxisFollowsThePan)
         redrawPlot(L);
         int found = -1;
         for (int x = 0; x < 640; ++x)
-            if (pixel(x, 100) == 15) found = x;
+            if (pixel(x, 100) == 15 || pixel(x, 100) == (15 ^ 8)) found = x;   // under the hairline: XORed
         EXPECT_EQ(found, c.column) << c.dx;
     }
 }
@@ -213,13 +217,47 @@ TEST_F(PlotViewTest, PointerHiddenInsideShownOutside)
     EXPECT_EQ(pointer.counter, 0);
 }
 
-TEST_F(PlotViewTest, HairlineLeavesItsXorOnTheCurve)
+// The plot area and the readout, as colours.
+std::vector<int> plotAndReadout()
 {
-    start("10");   // the curve runs along the cross-hair's row 40
+    std::vector<int> p;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            if ((x <= 491 && y <= 431) || (x >= 528 && y >= 48 && y < 80)) p.push_back(screenPixel(0, x, y));
+    return p;
+}
+
+TEST_F(PlotViewTest, MovingTheCrossHairLeavesNoSpecks)
+{
+    start("x/2+10");   // crosses the vertical axis on the cross-hair's row 40
     redrawPlot(L);
-    EXPECT_EQ(pixel(300, 40), 9);
-    moveMouse(100, 100);
-    EXPECT_EQ(pixel(300, 40), 9 ^ 8);
+    EXPECT_EQ(pixel(40, 245), 15 ^ 8);   // the cross-hair goes over the axis
+    // Across both axes and the curve, then back inside the plot.
+    for (auto [x, y] : {std::pair{100, 100}, {255, 225}, {300, 180}, {255, 40}, {400, 300}, {120, 380}})
+        moveMouse(x, y);
+    const std::vector<int> moved = plotAndReadout();
+    redrawPlot(L);   // a fresh redraw with the cross-hair where the mouse left it
+    EXPECT_EQ(moved, plotAndReadout());
+}
+
+TEST_F(PlotViewTest, EveryRedrawWritesTheReadoutOfItsCrossHair)
+{
+    redrawPlot(L);   // the cross-hair at (20, 20) from the plot's corner
+    EXPECT_STREQ(readoutTextX, "-10.");
+    EXPECT_STREQ(readoutTextY, "10.");
+    moveMouse(235, 205);
+    zoomIn();   // span 18: the same pixel is nearer the origin
+    redrawPlot(L);
+    EXPECT_STREQ(readoutTextX, "-0.766");
+    EXPECT_STREQ(readoutTextY, "0.878");
+    panView(-1, 0);
+    redrawPlot(L);
+    EXPECT_STREQ(readoutTextX, "0.268");
+    // What the screen shows is the text, after blanking the old one.
+    const std::vector<int> shown = plotAndReadout();
+    moveMouse(236, 205);
+    moveMouse(235, 205);
+    EXPECT_EQ(shown, plotAndReadout());
 }
 
 TEST_F(PlotViewTest, FarViewsStayDefined)
@@ -246,8 +284,8 @@ TEST_F(PlotViewTest, FarViewsStayDefined)
     // (Truncation toward zero of the negative view column may add column 490.)
     EXPECT_GE(countColour(9, 20, 143, 490, 143), 470);
     EXPECT_EQ(countColour(9), countColour(9, 20, 143, 490, 143));
-    EXPECT_EQ(countColour(15, 0, 245, 639, 245), 471);
-    EXPECT_EQ(countColour(15), 471);
+    EXPECT_EQ(countColour(15, 0, 245, 639, 245), 470);   // and 15 XOR 8 under the vertical hairline
+    EXPECT_EQ(countColour(15), 470);
 
     // A million units wide after many zoom-outs: the origin stays in view.
     start("sin(x)/x*5");
