@@ -204,27 +204,19 @@ int reductionOf(const uint8_t* codes, int count, int position)
                                            const uint8_t* waiting, const uint8_t* position)
 {
     const uint8_t entry = *--wt;
-    switch (entry) {
-    case waitingPower: top = power(*--vt, top, probe); break;
-    case waitingDivide: top = divide(*--vt, top, probe); break;
-    case waitingTimes: top = times(*--vt, top, probe); break;
-    case waitingMinus: top = minus(*--vt, top, probe); break;
-    case waitingPlus: top = plus(*--vt, top, probe); break;
-    case waitingNegation: top = -top; break;
-    case waitingUnaryPlus: break;
-    case waitingCosOfChain:
-    case waitingSinOfChain:
-    case waitingTanOfChain:
-    case waitingCtgOfChain:
-    case waitingExpOfChain:
-    case waitingLogOfChain:
-    case waitingSqrOfChain:
+    // The commonest folds first, in this order: a switch would order its
+    // tests by value, and its tree then changes with every entry added.
+    if (entry == waitingTimes) top = times(*--vt, top, probe);
+    else if (entry == waitingPlus) top = plus(*--vt, top, probe);
+    else if (entry == waitingMinus) top = minus(*--vt, top, probe);
+    else if (entry == waitingDivide) top = divide(*--vt, top, probe);
+    else if (entry == waitingPower) top = power(*--vt, top, probe);
+    else if (entry == waitingNegation) top = -top;
+    else if (entry >= waitingCosOfChain && entry <= waitingSqrOfChain)
         top = applyKeepingLoss(functionOfChain(entry), top, position[wt - waiting], losses, probe);
-        break;
-    default:   // a function of an operand, complete now
+    else if (entry >= waitingCosOfOperand)   // a function of an operand, complete now
         top = applyKeepingLoss(functionOfOperand(entry), top, position[wt - waiting], losses, probe);
-        break;
-    }
+    // waitingUnaryPlus leaves the value as it is
 }
 
 // The result of a sweep: read false when the grammar does not read the line.
@@ -289,6 +281,7 @@ struct Reduction {
 #undef LABEL_OF_OPERAND
 #undef LABEL_OF_AFTER
 #define HANDLER(state, name) state##name:
+#define FALL_THROUGH
 #define EXPECT_OPERAND goto* operandLabels[classOf[c[i]]]
 #define AFTER_OPERAND goto* afterLabels[classOf[c[i]]]
     EXPECT_OPERAND;
@@ -302,6 +295,7 @@ struct Reduction {
     };
     unsigned handler;
 #define HANDLER(state, name) case state##name:
+#define FALL_THROUGH [[fallthrough]]
 #define EXPECT_OPERAND            \
     {                             \
         handler = classOf[c[i]];  \
@@ -378,6 +372,12 @@ dispatch:
         *wt++ = waitingDivide;
         ++i;
         TAKE_OPERAND;
+    HANDLER(after, Number)   // side by side: read as if a "*" stood before it
+    HANDLER(after, Variable)
+    HANDLER(after, Open)
+    HANDLER(after, Function)
+        --i;
+        FALL_THROUGH;
     HANDLER(after, Times)
         FOLD_DOWN_TO(waitingTimes);
         *wt++ = waitingTimes;
@@ -399,13 +399,6 @@ dispatch:
         --wt;
         ++i;
         AFTER_OPERAND;   // a function waiting for the group folds first
-    HANDLER(after, Number)   // side by side: a product, read as "*" is
-    HANDLER(after, Variable)
-    HANDLER(after, Open)
-    HANDLER(after, Function)
-        FOLD_DOWN_TO(waitingTimes);
-        *wt++ = waitingTimes;
-        EXPECT_OPERAND;
     HANDLER(after, Other)
         return {0.0, false};
     HANDLER(after, End)
@@ -418,6 +411,7 @@ dispatch:
     }
 #endif
 #undef HANDLER
+#undef FALL_THROUGH
 #undef EXPECT_OPERAND
 #undef AFTER_OPERAND
 #undef FOLD_DOWN_TO

@@ -38,6 +38,7 @@ const Formula formulas[] = {
     {"exp(x)*exp(x)", "exp(x)*exp(x)", "exp(x)*exp(x)", "exp(x)/exp(x)"},
     {"polynomial", "1+x+x*x+x*x*x+x*x*x*x+x*x*x*x*x", "1+x+x*x+x*x*x+x*x*x*x+x*x*x*x*x",
      "1-x+x*x-x*x*x+x*x*x*x-x*x*x*x*x"},
+    {"3x^2+2x+1", "3x^2+2x+1", "3*x^2+2*x+1", "3x^2-2x-1"},
     {"sixty", "sin(x)*cos(x/2)+exp(0-x*x/8)-log(1+x*x)/(2+sqr(x*x+1))^2-x/3",
      "sin(x)*cos(x/2)+exp(0-x*x/8)-ln(1+x*x)/(2+sqrt(x*x+1))^2-x/3",
      "cos(x)/sin(x/2)-exp(0-x*x/8)+log(1+x*x)/(2+sqr(x*x+1))^2-x/3"},
