@@ -30,8 +30,9 @@ void newLine()
     else scrollUp();
 }
 
-// Paints the whole cell at the text position and advances it.
-void putCell(unsigned char c, int colour)
+// Paints the whole cell at the text position and advances it: glyph pixels
+// in colour, the rest in paper.
+void putCell(unsigned char c, int colour, int paper = 0)
 {
     if (screen.textColumn > textColumns) newLine();
     const int h = screen.cellHeight;
@@ -39,7 +40,7 @@ void putCell(unsigned char c, int colour)
     const int x0 = (screen.textColumn - 1) * 8, y0 = (screen.textRow - 1) * h;
     for (int r = 0; r < h; ++r) {
         uint8_t* row = &screen.pixels[0][(y0 + r) * screenMaxWidth + x0];
-        for (int b = 0; b < 8; ++b) row[b] = (glyph[r] & (0x80 >> b)) ? uint8_t(colour) : 0;
+        for (int b = 0; b < 8; ++b) row[b] = (glyph[r] & (0x80 >> b)) ? uint8_t(colour) : uint8_t(paper);
     }
     ++screen.textColumn;
 }
@@ -95,6 +96,17 @@ void consoleWrite(const char* text, int length)
         return;
     }
     writeCells(text, length, consoleColour);
+}
+
+// The console's colours swapped, so a marked cell stands out among echoed ones.
+void consoleWriteInverted(char c)
+{
+    if (!graphicsActive()) {
+        std::fputc(c, stdout);
+        return;
+    }
+    putCell(static_cast<unsigned char>(c), 0, consoleColour);
+    if (screen.shownPage == 0) screen.changed = true;
 }
 
 void consolePrintf(const char* format, ...)

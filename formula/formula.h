@@ -2,7 +2,8 @@
 //
 // Contract:
 //  - formulaText holds the last typed line (formulaLimit characters and a
-//    NUL); readFormulaLine fills it from the keyboard with echo.
+//    NUL); readFormulaLine fills it from the keyboard with echo, as an
+//    editable line with recall of the lines typed before in this run.
 //  - scanFormula reads lines until one is accepted into the token list.
 //  - evaluateFormula(x) returns -f(x) for the accepted formula.  It never
 //    stops the program: a domain error, singularity, overflow or division
@@ -27,7 +28,19 @@ extern const EntryLineProfile panelEntryLine;         // row 29, column 5, "y=" 
 extern const EntryLineProfile pictureEntryLine;       // row 2, column 3, blank field
 void setEntryLine(const EntryLineProfile& profile);   // default: panelEntryLine
 
+// Reads one line into formulaText.  Printable codes 32..127 are inserted
+// at the insertion point while the line is below formulaLimit; Backspace
+// and Delete remove the character before and under it; Left, Right, Home
+// and End move it; Up and Down step through the history, newest first, the
+// line being typed coming back after the newest; Enter ends the line.  Any
+// other code or extended key does nothing.  The character under the
+// insertion point is drawn inverted (consoleWriteInverted); at the end of
+// the line, and once Enter has ended it, nothing marks it.
 void readFormulaLine();
+// The history: every line ended with Enter, as typed, the 50 newest, with
+// neither empty lines nor a line equal to the newest kept.  Cleared at
+// start-up and by this call (for runs of a program within one process).
+void clearFormulaHistory();
 void scanFormula();
 // One attempt on a given line, without the keyboard: copies text (at most
 // formulaLimit characters) into formulaText and scans it.  True: accepted

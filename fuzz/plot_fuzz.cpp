@@ -48,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     script.key(keyEnter);
     useHeadless(script);
+    clearFormulaHistory();   // a byte pair 0, 72 is Up: no line of an earlier input comes back
     resetView();
     try {
         scanFormula();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "device.h"
+#include "formula.h"
 #include "headless.h"
 #include "panel.h"
 #include "picture.h"
@@ -123,6 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     script.mouse(320, 200, 0);
     script.key(keyEscape);
     restore(picture ? pictureStart : panelStart);
+    clearFormulaHistory();   // each input from a fresh run: no lines of the one before
     useHeadless(script);
     try {
         if (picture) runPicture();

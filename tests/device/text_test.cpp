@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -75,6 +76,36 @@ TEST_F(TextTest, ConsoleOutputUsesTheConsoleColourAndItsLineEnds)
     EXPECT_TRUE(cellShows(30, 1, 'd', consoleColour));
     consoleWrite("\bz", 2);
     EXPECT_TRUE(cellShows(30, 1, 'z', consoleColour));
+}
+
+// The inverted cell is the console cell with its two colours swapped, over
+// whatever the cell held, and a control code is only a glyph there.
+TEST_F(TextTest, InvertedConsoleCellSwapsTheConsoleColours)
+{
+    setColour(3);
+    floodFill(0, 0, 99);
+    setTextPosition(29, 79);
+    consoleWriteInverted('k');
+    consoleWriteInverted('\n');
+    consoleWriteInverted('q');   // past column 80: wraps as console output
+    const int h = screen.cellHeight;
+    for (const auto& [row, column, c] : {std::tuple{29, 79, 'k'}, {29, 80, '\n'}, {30, 1, 'q'}}) {
+        SCOPED_TRACE(column);
+        const unsigned char* g = glyphs8x16[static_cast<unsigned char>(c)];
+        for (int r = 0; r < h; ++r)
+            for (int b = 0; b < 8; ++b)
+                ASSERT_EQ(screenPixel(0, (column - 1) * 8 + b, (row - 1) * h + r),
+                          (g[r] & (0x80 >> b)) ? 0 : consoleColour);
+    }
+    EXPECT_EQ(screen.textRow, 30);
+    EXPECT_EQ(screen.textColumn, 2);
+    EXPECT_EQ(screenPixel(0, 8, 29 * h), 3);   // the next cell is untouched
+
+    setVideoMode(-1);
+    testing::internal::CaptureStdout();
+    consoleWriteInverted('z');
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "z");
 }
 
 TEST_F(TextTest, TextWrapsAtTheRightAndScrollsAtTheBottom)

@@ -52,3 +52,28 @@ TEST(Limit30, ThePromptBlanksTheThirtiethCellOfTheLineBefore)
     EXPECT_STREQ(formulaText, "1");
     EXPECT_EQ(litIn(29, 34), 0);
 }
+
+// panelplot30: the limit holds wherever the insertion point stands, and a
+// recalled line of the full thirty comes back whole.
+TEST(Limit30, TheLimitHoldsWhereverTheInsertionPointStands)
+{
+    formulaText[0] = '\0';
+    clearFormulaHistory();
+    const std::string full(30, 'x');
+    useHeadless(Script()
+                    .type(full.c_str())
+                    .extended(scanHome)
+                    .type("1")
+                    .key(keyEnter)
+                    .extended(scanUp)
+                    .extended(scanLeft)
+                    .key(keyBackspace)
+                    .type("23")
+                    .key(keyEnter));
+    setVideoMode(18);
+    setEntryLine(panelEntryLine);
+    readFormulaLine();
+    EXPECT_EQ(formulaText, full);
+    readFormulaLine();
+    EXPECT_EQ(formulaText, full.substr(0, 28) + "2x");
+}
