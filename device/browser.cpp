@@ -1,5 +1,6 @@
 // browser.cpp - the browser backend: the screen model on the page's canvas,
-// keyboard and mouse from the page's events.  Emscripten stays in here.
+// keyboard, mouse and wheel from the page's events.  Emscripten stays in
+// here.
 #include "browser.h"
 #include "arrow.h"
 #include "backend.h"
@@ -22,6 +23,9 @@ namespace {
 constexpr int idleWaitMs = 100;
 constexpr int activeWaitMs = 16;
 constexpr int busyYieldMs = 8;   // passes that run without waiting still let the page in this often
+// A smooth wheel (touchpad) rolls in pixels: this many CSS pixels are one
+// notch, about what a mouse wheel's notch scrolls.
+constexpr double wheelNotchPixels = 100;
 
 // The page's own JavaScript, laid out as JavaScript.
 // clang-format off
@@ -88,6 +92,7 @@ struct Browser final : Backend {
     int buttons = 0;   // pressed on the canvas and not released since
     ShowBurst showBurst;
     bool inputArrived = false;   // an event came since the previous input point
+    double wheelPixels = 0;      // a smooth wheel's rolling short of a notch, as deltaY (away negative)
     double lastYield = 0;
 
     // The canvas takes the mode's size; the page's events are listened to.
@@ -118,8 +123,8 @@ struct Browser final : Backend {
         screenClosed();
     }
 
-    // Keys anywhere in the document; a press only on the canvas, the
-    // rest of a drag anywhere.
+    // Keys anywhere in the document; a press and the wheel only on the
+    // canvas, the rest of a drag anywhere.
     void listen()
     {
         const char* doc = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
@@ -127,6 +132,7 @@ struct Browser final : Backend {
         emscripten_set_mousedown_callback("#screen", this, true, onMouse);
         emscripten_set_mousemove_callback(doc, this, true, onMouse);
         emscripten_set_mouseup_callback(doc, this, true, onMouse);
+        emscripten_set_wheel_callback("#screen", this, true, onWheel);
         listening = true;
     }
 
@@ -176,6 +182,28 @@ struct Browser final : Backend {
         setPointerButtons(b.buttons);
         inputCame(b);
         return type == EMSCRIPTEN_EVENT_MOUSEDOWN;
+    }
+
+    // The wheel in notches: each event of a wheel that counts lines or
+    // pages is one, a smooth wheel's pixels add up to them.  Taken, it does
+    // not scroll the page; Ctrl+wheel (and a touchpad's pinch) stays the
+    // browser's zoom, sideways rolling the browser's too.
+    static EM_BOOL onWheel(int, const EmscriptenWheelEvent* e, void* data)
+    {
+        Browser& b = *static_cast<Browser*>(data);
+        if (e->mouse.ctrlKey || e->deltaY == 0) return EM_FALSE;
+        int toward = e->deltaY > 0 ? 1 : -1;
+        if (e->deltaMode == DOM_DELTA_PIXEL) {
+            if ((b.wheelPixels < 0) != (e->deltaY < 0)) b.wheelPixels = 0;   // turned back: afresh
+            b.wheelPixels += e->deltaY;
+            toward = int(b.wheelPixels / wheelNotchPixels);
+            b.wheelPixels -= toward * wheelNotchPixels;
+        }
+        if (toward != 0) {
+            addWheelNotches(-toward);
+            inputCame(b);
+        }
+        return EM_TRUE;
     }
 
     // True when the canvas no longer shows the screen and pointer.

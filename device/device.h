@@ -23,6 +23,9 @@
 //  - Mouse: readMouseState copies the pointer position (screen pixels,
 //    confined to setMouseRanges, bounds inclusive) and the button bit mask
 //    (bit 0 left, 1 right, 2 middle) into mouseX, mouseY, mouseButtons.
+//    A press that began and ended since the last read (a tap) is not lost:
+//    the next read gives it, its buttons held where it began, and the read
+//    after that the real state again.
 //    The pointer is shown exactly while its visibility counter is 0:
 //    resetMouse sets it to -1, showPointer adds 1 unless it is 0,
 //    hidePointer subtracts 1.
@@ -80,6 +83,11 @@ void consolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2))
 // Console output in the console's own colour; "\r" and "\n" move the text
 // position as on a terminal.  Outside graphics mode it goes to stdout.
 void consoleWrite(const char* text, int length);
+// One character of code page 437 (no control meaning) at the text position
+// in the console's colours swapped: its whole cell colour 7, the glyph's
+// pixels colour 0; it advances and wraps as console output.  Outside
+// graphics mode the character goes to stdout as it is.
+void consoleWriteInverted(char c);
 // The error console: standard error, which on the graphics screen lands at
 // the text position like console output.
 void errorConsoleWrite(const char* text);
@@ -98,6 +106,15 @@ void readMouseState();
 void movePointer(int x, int y);
 void setMouseRanges(int minX, int minY, int maxX, int maxY);
 void shortPause();   // 262,144 microseconds, screen presented first
+// The wheel: the notches rolled since the last call, away from the user
+// positive, toward negative, at most wheelNotchLimit either way; clears
+// them.  Apart from the keys: the wheel never queues one.
+constexpr int wheelNotchLimit = 32;
+int takeWheelNotches();
+// Forgets the mouse input no read has taken: taps already over and the
+// wheel's notches; a press still under way stays for the next read.  For
+// input given while the program was not looking (the formula line).
+void discardMouseInput();
 // A held button at a human pace: true when readMouseState has seen a press
 // that no call has taken yet, and then, while a button stays held, once
 // intervalMs have passed since the last true.  Call once per poll pass.

@@ -60,6 +60,10 @@ struct Headless final : Backend {
             setPointerButtons(s.buttons);
             ++next;
             break;
+        case ScriptStep::Wheel:
+            addWheelNotches(s.notches);
+            ++next;
+            break;
         case ScriptStep::Idle:
             if (idleLeft == 0) idleLeft = s.points;
             if (idleLeft <= 1) {
@@ -126,6 +130,12 @@ Script& Script::type(const char* text)
 Script& Script::mouse(int x, int y, int buttons)
 {
     steps.push_back({.kind = ScriptStep::Mouse, .x = x, .y = y, .buttons = buttons});
+    return *this;
+}
+
+Script& Script::wheel(int notches)
+{
+    steps.push_back({.kind = ScriptStep::Wheel, .notches = notches});
     return *this;
 }
 

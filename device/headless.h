@@ -2,8 +2,10 @@
 //
 // A Script is a list of steps.  Every point where the program looks for
 // input (key waiting, read key, mouse read, pause) takes at most one step:
-// a key step queues its codes, a mouse step sets position and buttons, an
-// idle step lets that many such points pass with nothing new.  When the
+// a key step queues its codes, a mouse step sets position and buttons, a
+// wheel step rolls the wheel (addWheelNotches), an idle step lets that many
+// such points pass with nothing new.  So a mouse step with a button and the
+// next one without it are a tap between two input points.  When the
 // script is used up and no key is queued, the next key-waiting or read-key
 // ends the run (the program has had its chance to redraw by then); so does
 // polling only the mouse for 100000 more points after the script's end.
@@ -21,12 +23,13 @@
 #include <vector>
 
 struct ScriptStep {
-    enum Kind { Key, Mouse, Idle } kind;
+    enum Kind { Key, Mouse, Wheel, Idle } kind;
     int code = 0;            // Key: the code queued (keyExtended for an extended key)
     bool extended = false;   // Key: scanCode is queued right after code, in the same step
     int scanCode = 0;
     int x = 0, y = 0;   // Mouse: the pointer's position
     int buttons = 0;    // Mouse: the button bits
+    int notches = 0;    // Wheel: away from the user positive
     int points = 0;     // Idle: how many input points pass with nothing new
 };
 
@@ -36,6 +39,7 @@ struct Script {
     Script& extended(int scanCode);   // 0 then the scan code, one step
     Script& type(const char* text);   // each character a key step
     Script& mouse(int x, int y, int buttons = 0);
+    Script& wheel(int notches);   // away from the user positive
     Script& idle(int count);
 };
 

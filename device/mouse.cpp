@@ -1,25 +1,36 @@
 // mouse.cpp - the mouse state and the pointer counting of the mouse driver,
-// the pace of actions repeated while a button is held, the clock it reads,
-// and the short pause.
+// the presses kept until a read sees them, the wheel's notches, the pace of
+// actions repeated while a button is held, the clock it reads, and the
+// short pause.
 #include "device.h"
 #include "screen.h"
 #include "backend.h"
 
 #include <algorithm>
 
+namespace {
+
+// Program start: the middle of 640x480, hidden, no button, nothing kept.
+constexpr PointerState startPointer = {320, 240, 0, 0, 0, 639, 479, -1, 0, {}, 0, 0};
+
+}   // namespace
+
 int16_t mouseX, mouseY, mouseButtons;
-PointerState pointer = {320, 240, 0, 0, 0, 639, 479, -1, 0};
+PointerState pointer = startPointer;
 
 namespace {
 
 bool pressPending;      // a press seen by readMouseState, not yet taken by heldButtonRepeat
 long long lastRepeat;   // clock of the last held repeat
 
+// No press kept for the reads any more.
+void forgetPresses() { pointer.pressCount = 0; }
+
 }   // namespace
 
 void resetPointerState()
 {
-    pointer = {320, 240, 0, 0, 0, 639, 479, -1, 0};
+    pointer = startPointer;
     mouseX = mouseY = mouseButtons = 0;
     pressPending = false;
     lastRepeat = 0;
@@ -49,6 +60,7 @@ int resetMouse()
     pointer.maxY = h - 1;
     pointer.counter = -1;
     pointer.buttons = 0;
+    forgetPresses();
     setPointerPosition(w / 2, h / 2);
     if (wasShown) visibilityChanged();
     return -1;
@@ -66,13 +78,47 @@ void hidePointer()
     if (pointer.counter-- == 0) visibilityChanged();
 }
 
+// The real state, unless a press began and ended since the last read: then
+// that press, held where it began, once.
 void readMouseState()
 {
     currentBackend().pump(PumpPoint::MouseRead);
-    if (mouseButtons == 0 && pointer.buttons != 0) pressPending = true;
+    PointerState& p = pointer;
+    if (p.pressCount > 0) pressPending = true;
+    if (p.pressCount > 0 && p.presses[0].ended) {
+        const PointerState::Press tap = p.presses[0];
+        std::copy(p.presses + 1, p.presses + p.pressCount, p.presses);
+        --p.pressCount;
+        mouseX = toInt16(tap.x);
+        mouseY = toInt16(tap.y);
+        mouseButtons = toInt16(tap.buttons);
+        return;
+    }
+    forgetPresses();   // the one left is under way: the real state shows it
     mouseX = toInt16(pointer.x);
     mouseY = toInt16(pointer.y);
     mouseButtons = toInt16(pointer.buttons);
+}
+
+// Presses already over are dropped; one under way stays.
+void discardMouseInput()
+{
+    PointerState& p = pointer;
+    if (p.pressCount > 0 && !p.presses[p.pressCount - 1].ended) {
+        p.presses[0] = p.presses[p.pressCount - 1];
+        p.pressCount = 1;
+    } else {
+        forgetPresses();
+    }
+    p.wheelNotches = 0;
+}
+
+// Returns the notches not yet taken and clears them.
+int takeWheelNotches()
+{
+    const int notches = pointer.wheelNotches;
+    pointer.wheelNotches = 0;
+    return notches;
 }
 
 // True on a press not yet taken, then once per interval while held.
@@ -100,7 +146,28 @@ void setPointerPosition(int x, int y)
     pointer.y = ny;
 }
 
-void setPointerButtons(int buttons) { pointer.buttons = buttons & 7; }
+// A press from all up is kept for the reads; the buttons of one under way
+// join it, and its end is noted.
+void setPointerButtons(int buttons)
+{
+    PointerState& p = pointer;
+    buttons &= 7;
+    if (p.buttons == 0 && buttons != 0) {
+        if (p.pressCount == PointerState::pressesKept) --p.pressCount;
+        p.presses[p.pressCount++] = {p.x, p.y, buttons, false};
+    } else if (p.pressCount > 0 && !p.presses[p.pressCount - 1].ended) {
+        p.presses[p.pressCount - 1].buttons |= buttons;
+        p.presses[p.pressCount - 1].ended = buttons == 0;
+    }
+    p.buttons = buttons;
+}
+
+// Adds notches, keeping the count within wheelNotchLimit either way.
+void addWheelNotches(int notches)
+{
+    const long long sum = (long long)pointer.wheelNotches + notches;
+    pointer.wheelNotches = int(std::clamp<long long>(sum, -wheelNotchLimit, wheelNotchLimit));
+}
 
 void movePointer(int x, int y)
 {

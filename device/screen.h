@@ -44,6 +44,17 @@ struct PointerState {
     int minX, minY, maxX, maxY;
     int counter;        // visibility counter: shown exactly while 0
     long hiddenShows;   // show requests that left the pointer hidden, so far
+    // Presses from all buttons up that no read has seen yet, oldest first:
+    // where each began, every button it held, and whether all are up again
+    // (a tap).  A third press takes the second's place.
+    struct Press {
+        int x, y, buttons;
+        bool ended;
+    };
+    static constexpr int pressesKept = 2;
+    Press presses[pressesKept];
+    int pressCount;
+    int wheelNotches;   // rolled and not yet taken, away from the user positive
 };
 extern PointerState pointer;
 
@@ -61,7 +72,10 @@ bool pushKeys(const int* codes, int count);
 bool keyQueued();
 int popKey();
 void setPointerPosition(int x, int y);   // clamps to the ranges
+// The buttons now.  A button event's position is set first, so that a
+// press is kept for the reads at the place where it began.
 void setPointerButtons(int buttons);
+void addWheelNotches(int notches);   // away from the user positive
 
 // Test harnesses: the whole device state back to program start (text
 // mode, blank pages, no keys, pointer reset, mouseX/Y/Buttons 0).

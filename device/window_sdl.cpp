@@ -279,10 +279,13 @@ struct Window final : Backend {
         case SDL_MOUSEBUTTONUP: {
             const int bit = translateButtons(SDL_BUTTON(e.button.button));
             buttons = e.type == SDL_MOUSEBUTTONDOWN ? buttons | bit : buttons & ~bit;
+            pointerFromWindow(e.button.x, e.button.y);   // first: a press is kept where it began
             setPointerButtons(buttons);
-            pointerFromWindow(e.button.x, e.button.y);
             break;
         }
+        case SDL_MOUSEWHEEL:
+            addWheelNotches(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+            break;
         default: break;
         }
     }

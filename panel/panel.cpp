@@ -76,6 +76,22 @@ void prepareImages(int width, int height)
     getImage(55, 55, 75, 75, knobImage);
 }
 
+// What + does: zoom in down to span 2, the knob following.
+void zoomInStep()
+{
+    if (plotView.spanUnits > 3) {
+        zoomIn();
+        showSpanOnKnob();
+    }
+}
+
+// What - does: zoom out, the knob following below span 41.
+void zoomOutStep()
+{
+    zoomOut();
+    showSpanOnKnob();
+}
+
 void readKeyPass(bool& keepPolling, Next& next)
 {
     lastKey = int16_t(readKey());
@@ -83,18 +99,19 @@ void readKeyPass(bool& keepPolling, Next& next)
     switch (lastKey) {
     case keyExtended: panForArrow(readKey()); break;
     case keyEnter: next = Next::newFormula; break;
-    case keyPlus:
-        if (plotView.spanUnits > 3) {
-            zoomIn();
-            showSpanOnKnob();
-        }
-        break;
-    case keyMinus:
-        zoomOut();
-        showSpanOnKnob();
-        break;
+    case keyPlus: zoomInStep(); break;
+    case keyMinus: zoomOutStep(); break;
     default: break;
     }
+}
+
+// Each wheel notch away from the user as +, toward as -; lastKey stays.
+void wheelPass(bool& keepPolling)
+{
+    int notches = takeWheelNotches();
+    if (notches != 0) keepPolling = false;
+    for (; notches > 0; --notches) zoomInStep();
+    for (; notches < 0; ++notches) zoomOutStep();
 }
 
 // The slider follows the pointer while a button is held inside the track;
@@ -122,6 +139,7 @@ Next pollPasses()
             readKeyPass(keepPolling, next);
             if (next == Next::newFormula) return next;
         }
+        wheelPass(keepPolling);
         readMouseState();
         trackCrossHair(panelLayout);
         if (mouseButtons == 0) continue;
@@ -163,6 +181,7 @@ void readNewFormula()
     putAtScreen(knobColumn, sliderKnobY, knobBackImage);
     sliderKnobY = knobStartRow;
     scanFormula();
+    discardMouseInput();   // taps and notches at the formula line are not for the plot
     putAtScreen(knobColumn, knobStartRow, knobImage);
 }
 
@@ -203,6 +222,7 @@ void resetPanelState()
     plotView = PlotView{};
     readoutTextX[0] = readoutTextY[0] = '\0';
     formulaText[0] = '\0';   // the first prompt blanks as after no line
+    clearFormulaHistory();
     sliderKnobY = 0;
 }
 

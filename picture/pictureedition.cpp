@@ -50,8 +50,8 @@ void prepareImages(int screenWidth, int screenHeight)
 // exit test and, unless Esc was read, a redraw; a new formula; or the exit.
 enum class Next { redrawUnlessEsc, newFormula, leave };
 
-// One poll pass: a key, the mouse, the buttons.  Returns how to go on;
-// keepPolling is cleared by anything that needs a redraw.
+// One poll pass: a key, the wheel, the mouse, the buttons.  Returns how to
+// go on; keepPolling is cleared by anything that needs a redraw.
 Next pollPass(int16_t& lastKey, bool& keepPolling, int screenWidth, int screenHeight)
 {
     if (keyWaiting()) {
@@ -65,6 +65,12 @@ Next pollPass(int16_t& lastKey, bool& keepPolling, int screenWidth, int screenHe
         }
         keepPolling = false;
     }
+
+    // The wheel's notches as + (away from the user) and - keys; lastKey stays.
+    int notches = takeWheelNotches();
+    if (notches != 0) keepPolling = false;
+    for (; notches > 0; --notches) zoomIn();
+    for (; notches < 0; ++notches) zoomOut();
 
     readMouseState();
     trackCrossHair(pictureLayout);
@@ -115,6 +121,7 @@ int leaveProgram()
 void startPicture()
 {
     freePlotImages();
+    clearFormulaHistory();   // a run of the program in a process that ran one before
 
     if (!installFaultTrap()) abnormalTermination();
     resetMouse();
@@ -138,6 +145,7 @@ void runPicture()
     for (;;) {
         resetView();
         scanFormula();
+        discardMouseInput();   // taps and notches at the formula line are not for the plot
         if (lastKey == keyEscape) return;
 
         Next next = Next::redrawUnlessEsc;

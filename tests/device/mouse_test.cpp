@@ -1,10 +1,13 @@
-// The pointer counter, the ranges and the mouse state.
+// The pointer counter, the ranges, the mouse state, taps between reads and
+// the wheel.
 #include "backend.h"
 #include "device.h"
 #include "headless.h"
 #include "screen.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -89,6 +92,129 @@ TEST_F(MouseTest, ShortPauseIsCountedAndPresentsFirst)
     EXPECT_EQ(headlessCounts().pauses, 1);
     EXPECT_EQ(headlessCounts().presents, before + 1);
     EXPECT_FALSE(screen.changed);
+}
+
+// What a backend reports between two reads: the position, then the buttons.
+struct Report {
+    int x, y, buttons;
+};
+// What a read gives, and whether the held-action pace acts on it.
+struct Seen {
+    int x, y, buttons;
+    bool acts;
+};
+
+// Each read after its reports: a press that began and ended between two
+// reads is seen once, held where it began; then the real state again.
+TEST(MouseTaps, APressOverBeforeTheReadIsSeenOnceWhereItBegan)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::vector<Report>> before;   // before each read
+        std::vector<Seen> reads;
+    };
+    const Case cases[] = {
+        {"a tap, moved before its release",
+         {{{10, 20, 1}, {50, 60, 1}, {50, 60, 0}}, {}},
+         {{10, 20, 1, true}, {50, 60, 0, false}}},
+        {"a held press, as ever",
+         {{{10, 20, 1}}, {{30, 40, 1}}, {}, {{30, 40, 0}}},
+         {{10, 20, 1, true}, {30, 40, 1, false}, {30, 40, 1, false}, {30, 40, 0, false}}},
+        {"a tap and a second press still held: each acts",
+         {{{10, 20, 1}, {10, 20, 0}, {30, 40, 1}}, {}, {}},
+         {{10, 20, 1, true}, {30, 40, 1, true}, {30, 40, 1, false}}},
+        {"two taps: both seen",
+         {{{10, 20, 1}, {10, 20, 0}, {30, 40, 4}, {30, 40, 0}}, {}, {}},
+         {{10, 20, 1, true}, {30, 40, 4, true}, {30, 40, 0, false}}},
+        {"three taps: the first and the last",
+         {{{10, 20, 1}, {10, 20, 0}, {30, 40, 1}, {30, 40, 0}, {70, 80, 2}, {70, 80, 0}}, {}, {}},
+         {{10, 20, 1, true}, {70, 80, 2, true}, {70, 80, 0, false}}},
+        {"a press held over a read, then a tap",
+         {{{10, 20, 1}}, {{10, 20, 0}, {30, 40, 2}, {30, 40, 0}}, {}},
+         {{10, 20, 1, true}, {30, 40, 2, true}, {30, 40, 0, false}}},
+        {"a chord: every button it held",
+         {{{10, 20, 1}, {10, 20, 3}, {10, 20, 2}, {10, 20, 0}}, {}},
+         {{10, 20, 3, true}, {10, 20, 0, false}}},
+        {"a button added to one held is no new press",
+         {{{10, 20, 1}}, {{10, 20, 3}, {10, 20, 1}}, {}},
+         {{10, 20, 1, true}, {10, 20, 1, false}, {10, 20, 1, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetDeviceState();
+        useHeadless(Script{}.idle(1000));
+        for (size_t i = 0; i < c.reads.size(); ++i) {
+            for (const Report& r : c.before[i]) {
+                setPointerPosition(r.x, r.y);
+                setPointerButtons(r.buttons);
+            }
+            readMouseState();
+            const bool acts = heldButtonRepeat(100);
+            const Seen& want = c.reads[i];
+            EXPECT_EQ(mouseX, want.x) << "read " << i;
+            EXPECT_EQ(mouseY, want.y) << "read " << i;
+            EXPECT_EQ(mouseButtons, want.buttons) << "read " << i;
+            EXPECT_EQ(acts, want.acts) << "read " << i;
+        }
+    }
+}
+
+// Input at the formula line: taps over are dropped, a press under way is
+// not, and neither are taps after the discard.
+TEST(MouseTaps, DiscardDropsOnlyWhatIsOver)
+{
+    resetDeviceState();
+    useHeadless(Script{}.idle(1000));
+    setPointerButtons(1);
+    setPointerButtons(0);
+    discardMouseInput();
+    readMouseState();
+    EXPECT_EQ(mouseButtons, 0);
+
+    setPointerButtons(1);
+    setPointerButtons(0);
+    setPointerPosition(30, 40);
+    setPointerButtons(2);
+    discardMouseInput();
+    readMouseState();
+    EXPECT_EQ(mouseButtons, 2);
+    EXPECT_EQ(mouseX, 30);
+    EXPECT_TRUE(heldButtonRepeat(100));   // still a press
+
+    setPointerButtons(0);
+    discardMouseInput();
+    setPointerPosition(50, 60);
+    setPointerButtons(1);
+    setPointerButtons(0);
+    readMouseState();
+    EXPECT_EQ(mouseButtons, 1);
+    EXPECT_EQ(mouseX, 50);
+}
+
+// Notches add up until taken, within the bound either way; resets and
+// discards drop them; the wheel never queues a key.
+TEST(MouseWheel, NotchesAddUpUntilTakenWithinTheBound)
+{
+    resetDeviceState();
+    useHeadless(Script{}.wheel(2).wheel(-5).idle(1).wheel(1));
+    EXPECT_EQ(takeWheelNotches(), 0);
+    readMouseState();
+    readMouseState();
+    EXPECT_EQ(takeWheelNotches(), -3);
+    EXPECT_EQ(takeWheelNotches(), 0);
+    EXPECT_FALSE(keyQueued());
+
+    addWheelNotches(wheelNotchLimit + 10);
+    addWheelNotches(-3);
+    EXPECT_EQ(takeWheelNotches(), wheelNotchLimit - 3);
+    addWheelNotches(-1000000);
+    EXPECT_EQ(takeWheelNotches(), -wheelNotchLimit);
+    addWheelNotches(4);
+    discardMouseInput();
+    EXPECT_EQ(takeWheelNotches(), 0);
+    addWheelNotches(4);
+    resetDeviceState();
+    EXPECT_EQ(takeWheelNotches(), 0);
 }
 
 // A display pixel reads the screen pixel drawn on it; past the picture the

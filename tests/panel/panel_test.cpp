@@ -219,6 +219,118 @@ TEST(PanelLoop, NewButtonAsksForAnotherFormula)
     EXPECT_GT(curve, 400);
 }
 
+// A tap: pressed and released at consecutive input points, so that with
+// one alignment no read sees the button down.  Either way it acts once.
+TEST(PanelLoop, ATapOnNewOrExitActs)
+{
+    for (int offset : {0, 1}) {
+        SCOPED_TRACE(offset ? "pressed at the mouse read" : "pressed at the key check");
+        HeadlessRun r = run(formula().idle(offset).mouse(565, 454, 1).mouse(565, 454, 0));
+        EXPECT_FALSE(r.endedByScript);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.pauses, 1);
+
+        r = run(formula().key('+').idle(4 + offset).mouse(565, 422, 1).mouse(565, 422, 0).type("10").key(keyEnter));
+        EXPECT_TRUE(r.endedByScript);
+        EXPECT_EQ(r.pauses, 1);
+        EXPECT_EQ(plotView.spanUnits, 20);
+        EXPECT_STREQ(formulaText, "10");
+    }
+}
+
+// The wheel: a notch away from the user is a +, toward a -, a pass taking
+// every notch that came; the screen and knob end as the keys leave them,
+// and lastKey is not the wheel's.
+TEST(PanelLoop, TheWheelZoomsAsPlusAndMinus)
+{
+    struct Case {
+        int notches;
+        const char* keys;
+        int span, knob;
+    };
+    const Case cases[] = {
+        {1, "+", 18, 276},
+        {-1, "-", 22, 288},
+        {3, "+++", 14, 264},
+        {10, "++++++++++", 2, 228},
+        {-11, "-----------", 42, 342},
+        {-2, "--", 24, 294},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        run(formula().mouse(300, 150).idle(4).type(c.keys).idle(4));
+        const std::vector<uint8_t> byKeys(screen.pixels[0], screen.pixels[0] + 640 * 480);
+        run(formula().mouse(300, 150).idle(4).wheel(c.notches).idle(4));
+        EXPECT_EQ(plotView.spanUnits, c.span);
+        EXPECT_EQ(sliderKnobY, c.knob);
+        EXPECT_EQ(lastKey, 0);
+        EXPECT_TRUE(std::vector<uint8_t>(screen.pixels[0], screen.pixels[0] + 640 * 480) == byKeys);
+    }
+}
+
+// The formula line takes no wheel and no tap: nothing is typed, and once
+// the line is accepted neither zooms nor presses a button.
+TEST(PanelLoop, WheelAndTapsAtTheFormulaLineAreDropped)
+{
+    const Script scripts[] = {
+        Script().wheel(3).type("x").wheel(-2).idle(3).key(keyEnter),
+        formula().key(keyEnter).wheel(-4).type("x").key(keyEnter),
+        Script().type("x").mouse(565, 454, 1).mouse(565, 454, 0).mouse(565, 422, 1).mouse(565, 422, 0).key(keyEnter),
+    };
+    for (Script s : scripts) {
+        HeadlessRun r = run(s.idle(20));
+        EXPECT_TRUE(r.endedByScript);
+        EXPECT_EQ(r.pauses, 0);
+        EXPECT_STREQ(formulaText, "x");
+        EXPECT_EQ(plotView.spanUnits, 20);
+        EXPECT_EQ(sliderKnobY, 282);
+    }
+}
+
+// After each way the view changes, X and Y name the crossing shown, in the
+// view just drawn, though the mouse has not moved since.
+TEST(PanelLoop, TheReadoutNamesTheCrossingAfterEveryRedraw)
+{
+    struct Case {
+        const char* name;
+        Script script;
+    };
+    Case cases[] = {
+        {"+", formula().mouse(235, 205).idle(4).key('+').idle(4)},
+        {"an arrow", formula().mouse(235, 205).idle(4).extended(scanRight).idle(4)},
+        {"a band", formula().mouse(235, 205).idle(4).mouse(5, 200, 1).idle(2).mouse(5, 200, 0).idle(4)},
+        {"the slider", formula().mouse(235, 205).idle(4).mouse(565, 292, 1).idle(2).mouse(565, 292, 0).idle(4)},
+        {"NEW",
+         formula().mouse(235, 205).idle(4).key('-').mouse(565, 422, 1).mouse(565, 422, 0).type("x").key(keyEnter)},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(c.script.idle(4));
+        const PlotView& v = plotView;
+        char x[16], y[16];
+        formatReadout(double(v.crossX - v.originPixelX) / v.scaleX, x);
+        formatReadout(double(v.originPixelY - v.crossY) / v.scaleY, y);
+        EXPECT_STREQ(readoutTextX, x);
+        EXPECT_STREQ(readoutTextY, y);
+    }
+    // The figures themselves, for two of them: after Right the origin stands
+    // at column 251, four pixels left of the crossing at 255.
+    run(formula().mouse(235, 205).idle(4).extended(scanRight).idle(4));
+    EXPECT_STREQ(readoutTextX, "0.17");
+    EXPECT_STREQ(readoutTextY, "0.976");
+    run(formula()
+            .mouse(235, 205)
+            .idle(4)
+            .key('-')
+            .mouse(565, 422, 1)
+            .mouse(565, 422, 0)
+            .type("x")
+            .key(keyEnter)
+            .idle(4));
+    EXPECT_STREQ(readoutTextX, "-10.");   // the new formula's cross-hair at (20, 20)
+    EXPECT_STREQ(readoutTextY, "10.");
+}
+
 TEST(PanelLoop, OtherKeysRedrawUnchanged)
 {
     run(formula());

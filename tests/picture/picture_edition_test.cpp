@@ -7,8 +7,10 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "device.h"
+#include "formula.h"
 #include "headless.h"
 #include "picture.h"
 #include "plotview.h"
@@ -197,6 +199,64 @@ TEST_F(PictureEdition, ButtonRegionsActInsideTheirStrictBounds)
             EXPECT_TRUE(r.endedByScript);
             EXPECT_EQ(plotView.spanUnits, c.outcome);
         }
+    }
+}
+
+// A tap: pressed and released at consecutive input points, so that with
+// one alignment no read sees the button down.  Either way it acts once.
+TEST_F(PictureEdition, ATapOnNewOrExitActs)
+{
+    for (int offset : {0, 1}) {
+        SCOPED_TRACE(offset ? "pressed at the mouse read" : "pressed at the key check");
+        Script s = formula();
+        HeadlessRun r = run(s.idle(offset).mouse(605, 312, 1).mouse(605, 312, 0));
+        EXPECT_FALSE(r.endedByScript);
+        EXPECT_EQ(r.status, 0);
+
+        s = formula();
+        r = run(s.type("--").idle(4 + offset).mouse(540, 312, 1).mouse(540, 312, 0).type("1\r").idle(4));
+        EXPECT_TRUE(r.endedByScript);
+        EXPECT_EQ(plotView.spanUnits, 20);
+        EXPECT_STREQ(formulaText, "1");
+    }
+}
+
+// The wheel: a notch away from the user is a +, toward a -, a pass taking
+// every notch that came; the screen ends as the keys leave it.
+TEST_F(PictureEdition, TheWheelZoomsAsPlusAndMinus)
+{
+    withProjectPicture();
+    struct Case {
+        int notches;
+        const char* keys;
+        int span;
+    };
+    for (const Case& c :
+         {Case{1, "+", 18}, Case{-1, "-", 22}, Case{4, "++++", 12}, Case{12, "++++++++++++", 2}, Case{-3, "---", 26}}) {
+        SCOPED_TRACE(c.keys);
+        Script s = formula();
+        run(s.mouse(300, 150).idle(4).type(c.keys).idle(4));
+        const std::vector<uint8_t> byKeys(screen.pixels[0], screen.pixels[0] + 640 * 350);
+        s = formula();
+        run(s.mouse(300, 150).idle(4).wheel(c.notches).idle(4));
+        EXPECT_EQ(plotView.spanUnits, c.span);
+        EXPECT_TRUE(std::vector<uint8_t>(screen.pixels[0], screen.pixels[0] + 640 * 350) == byKeys);
+    }
+}
+
+// The formula line takes no wheel and no tap: nothing is typed, and once
+// the line is accepted neither zooms nor acts on a region.
+TEST_F(PictureEdition, WheelAndTapsAtTheFormulaLineAreDropped)
+{
+    Script wheels, again = formula("x\r\r"), taps;
+    wheels.wheel(3).type("x").wheel(-2).idle(3).key('\r');
+    again.wheel(-4).type("x\r");
+    taps.type("x").mouse(605, 312, 1).mouse(605, 312, 0).mouse(540, 264, 1).mouse(540, 264, 0).key('\r');
+    for (Script s : {wheels, again, taps}) {
+        HeadlessRun r = run(s.idle(20));
+        EXPECT_TRUE(r.endedByScript);
+        EXPECT_STREQ(formulaText, "x");
+        EXPECT_EQ(plotView.spanUnits, 20);
     }
 }
 

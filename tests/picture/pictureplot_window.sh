@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # The real pictureplot in its window on a virtual display: with the project's
-# picture, type a formula and see it drawn, click the last window pixel of
-# the zoom-out region's corner and see the plot change, click EXIT and
+# picture, type a formula and see it drawn; roll the wheel toward the user
+# and away again, back to the same screen; tap (button down and up at once)
+# the zoom-out region and see what the notch toward the user showed, one
+# notch away undoing it; click the last window pixel of the zoom-out
+# region's corner and see the plot change; tap NEW, roll the wheel at the
+# formula line and type the formula again: the first screen; tap EXIT and
 # expect status 0.
 #   pictureplot_window.sh PICTUREPLOT FUNCTION.DAT
 set -euo pipefail
@@ -58,6 +62,18 @@ click() {
     point "$1" "$2"
     press 0.3
 }
+# Down and up at once, no time between.
+tap() {
+    point "$1" "$2"
+    xdotool mousedown 1 mouseup 1
+    sleep 0.5
+}
+# Wheel notches of button 4 (away from the user) or 5 (toward).
+roll() {
+    xdotool click --repeat "$2" --delay 40 "$1"
+    sleep 0.5
+}
+same() { cmp -s "$1" "$2" || fail "$3 ($1 and $2 differ)"; }
 # Print Screen saves the shown screen as a PNG in the current folder.
 pngCount() {
     local f n=0
@@ -89,6 +105,20 @@ shot drawn.png
 [ "$(pixel_rgb drawn.png 265 100)" = "FFFFFF" ] || fail "no vertical axis at column 265"
 [ "$(pixel_rgb drawn.png 100 215)" = "FFFFFF" ] || fail "no horizontal axis at row 215"
 
+# The wheel, against a tap on the zoom-out region: one step each.
+roll 5 1
+shot wheel_out.png
+cmp -s drawn.png wheel_out.png && fail "a notch toward the user changed nothing"
+roll 4 1
+shot wheel_back.png
+same drawn.png wheel_back.png "a notch away does not undo one toward the user"
+tap 605 264
+shot tapped.png
+same wheel_out.png tapped.png "a notch toward the user is not one step of the zoom-out region"
+roll 4 1
+shot tapped_back.png
+same drawn.png tapped_back.png "a notch away is not zooming in"
+
 # The zoom-out region's last column and row, at the last window pixel
 # that shows them.
 pointLast 629 281
@@ -96,6 +126,17 @@ press
 shot zoomed.png
 cmp -s drawn.png zoomed.png && fail "the zoom-out region changed nothing"
 
-click 605 312
-ends_with_status_zero EXIT
+# NEW by a tap; the wheel at the formula line does nothing there or after.
+tap 540 312
+point 600 200
+roll 4 3
+roll 5 1
+xdotool type --delay 50 'x*x'
+xdotool key Return
+sleep 1.5
+shot again.png
+same drawn.png again.png "the tap on NEW and the same formula again do not give the first screen"
+
+tap 605 312
+ends_with_status_zero "a tap on EXIT"
 echo "pictureplot_window: ok"

@@ -1,6 +1,6 @@
 // Long random sessions through whole programs in the headless backend:
-// at least 100,000 keys and mouse events each, with long stretches held on
-// one input so the view reaches far pans and wide zooms.  Under the
+// at least 100,000 keys, mouse and wheel events each, with long stretches
+// held on one input so the view reaches far pans and wide zooms.  Under the
 // sanitizer build this is also the leak and undefined-behaviour soak.
 #include <gtest/gtest.h>
 
@@ -67,8 +67,10 @@ Script randomRun(std::mt19937& rng, const Program& program, int& events)
             int x = pick(program.width + 1), y = pick(program.height + 1);
             if (inBox(program.exit, x, y)) continue;
             script.mouse(x, y, 1 << pick(3));
-        } else if (r < 700) {
+        } else if (r < 650) {
             script.key("+-+-x1 "[pick(7)]);
+        } else if (r < 700) {
+            script.wheel(pick(11) - 5);   // up to five notches either way
         } else if (r < 880) {
             script.extended(arrows[pick(4)]);
         } else if (r < 900) {

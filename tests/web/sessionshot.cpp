@@ -10,7 +10,10 @@
 //   move X Y    the pointer to screen pixel     KeyboardEvent.code name,
 //                                               Alt+Enter: full screen
 //   down, up    the left button                 wait MS    (pages only)
+//   tap         the left button down and up at once
 //   moves N X1 Y1 X2 Y2  N moves between two pixels, by turns, from the first
+//   wheel N     N notches away from the user (negative: toward it); the page
+//               rolls each as a smooth wheel's 60 and 40 CSS pixels
 //   # ...       a comment                       viewport W H  (pages only)
 // Each step is followed by idle input points, so that the program has taken
 // it in before the next, as the page test's waits let it, and the session
@@ -80,6 +83,13 @@ bool readSession(const char* path, Script& script)
             if (verb == "down") buttons = 1;
             if (verb == "up") buttons = 0;
             script.mouse(x, y, buttons).idle(idleAfterStep);
+        } else if (verb == "tap") {
+            buttons = 0;
+            script.mouse(x, y, 1).mouse(x, y, 0).idle(idleAfterStep);
+        } else if (verb == "wheel") {
+            int notches = 0;
+            words >> notches;
+            script.wheel(notches).idle(idleAfterStep);
         } else if (verb != "wait" && verb != "viewport") {
             std::fprintf(stderr, "sessionshot: cannot read: %s\n", line.c_str());
             return false;

@@ -92,7 +92,17 @@ async function run(page, steps) {
         await sleep(settleMs);
         break;
       }
+      case 'wheel': {
+        // Each notch as a smooth wheel gives it, in two parts; deltaY < 0 is away from the user.
+        const notches = Number(step.rest[0]);
+        for (let i = 0; i < Math.abs(notches); i++) {
+          for (const part of [60, 40]) await page.mouse.wheel({ deltaY: notches > 0 ? -part : part });
+        }
+        await sleep(settleMs);
+        break;
+      }
       case 'down': await page.mouse.down(); await sleep(settleMs); break;
+      case 'tap': await page.mouse.down(); await page.mouse.up(); await sleep(settleMs); break;
       case 'up': await page.mouse.up(); await sleep(settleMs); break;
       case 'viewport': break;
       default: throw new Error(`unknown session step ${step.verb}`);
