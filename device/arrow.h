@@ -15,10 +15,23 @@ constexpr const char* pointerArrow[] = {
     "X........X", "X.....XXXXX", "X..X..X", "X.X X..X", "XX  X..X", "X    X..X", "     X..X", "      XX",
 };
 
+constexpr int pointerArrowRows = int(sizeof pointerArrow / sizeof pointerArrow[0]);
+
+// The widest row's length: the arrow covers pointerArrowColumns x pointerArrowRows.
+constexpr int pointerArrowColumns = [] {
+    int widest = 0;
+    for (const char* row : pointerArrow) {
+        int n = 0;
+        while (row[n]) ++n;
+        widest = n > widest ? n : widest;
+    }
+    return widest;
+}();
+
 // Paints the arrow at (x, y) into pixels, clipped to the picture.
 inline void drawPointerArrow(uint32_t* pixels, int width, int height, int x, int y)
 {
-    for (int r = 0; r < int(sizeof pointerArrow / sizeof pointerArrow[0]); ++r)
+    for (int r = 0; r < pointerArrowRows; ++r)
         for (int c = 0; pointerArrow[r][c]; ++c) {
             const int px = x + c, py = y + r;
             if (pointerArrow[r][c] == ' ' || px < 0 || py < 0 || px >= width || py >= height) continue;

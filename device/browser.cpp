@@ -243,7 +243,7 @@ struct Browser final : Backend {
         const bool shown = pointerShown();
         if (shown) drawPointerArrow(rgba, width, height, pointer.x, pointer.y);
         putFrame(rgba, width, height);
-        screen.changed = false;
+        presented();   // the whole canvas is put anyway
         modeChanged = false;
         drawnPointerShown = shown;
         drawnPointerX = pointer.x;

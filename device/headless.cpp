@@ -38,7 +38,7 @@ struct Headless final : Backend {
     void present()
     {
         if (screen.changed) ++counts.presents;
-        screen.changed = false;
+        presented();
     }
 
     // One input point: at most one step.

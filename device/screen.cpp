@@ -40,9 +40,40 @@ i64 toScreenY(int y) { return i64(y) + screen.originY; }
 
 bool onScreen(i64 x, i64 y) { return x >= 0 && y >= 0 && x < screen.width && y < screen.height; }
 
-void touched()
+// A union of two changed boxes is taken when it covers at most this many
+// pixels besides theirs: each box sent costs a call and a request to the
+// display, about as much as converting this many pixels.
+constexpr i64 mergeSlack = 1024;
+
+i64 area(const Box& b) { return i64(boxWidth(b)) * boxHeight(b); }
+
+Box unite(const Box& a, const Box& b)
 {
-    if (screen.shownPage == 0) screen.changed = true;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+bool contains(const Box& outer, const Box& inner)
+{
+    return outer.left <= inner.left && outer.top <= inner.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+// Just past the screen's edge at most, so that a far coordinate fits an int.
+int nearEdge(i64 v, int size) { return int(std::clamp<i64>(v, -1, size)); }
+
+// A drawing operation on page 0 changed (at most) these pixels.
+void touched(i64 left, i64 top, i64 right, i64 bottom)
+{
+    if (screen.shownPage != 0) return;
+    screen.changed = true;
+    markChanged({nearEdge(left, screen.width), nearEdge(top, screen.height), nearEdge(right, screen.width),
+                 nearEdge(bottom, screen.height)});
+}
+
+// All of page 0 changed.
+void touchedAll()
+{
+    if (screen.shownPage == 0) markScreenChanged();
 }
 
 void plot(i64 x, i64 y)
@@ -87,15 +118,24 @@ void drawLine(i64 x0, i64 y0, i64 x1, i64 y1)
     // where 128-bit division is a library call.
     constexpr i64 near = i64(1) << 30;
     const bool narrow = std::abs(lo - major0) < near && std::abs(hi - major0) < near && std::abs(dMajor) < near;
+    auto minorAt = [&](i64 m) {
+        if (dMinor == 0) return minor0;
+        return minor0 +
+               (narrow ? minorOffset<i64>(m - major0, dMinor, dMajor) : minorOffset<i128>(m - major0, dMinor, dMajor));
+    };
     for (i64 m = lo; m <= hi; ++m) {
-        i64 minor = minor0;
-        if (dMinor != 0)
-            minor +=
-                narrow ? minorOffset<i64>(m - major0, dMinor, dMajor) : minorOffset<i128>(m - major0, dMinor, dMajor);
+        const i64 minor = minorAt(m);
         if (xMajor) plot(m, minor);
         else plot(minor, m);
     }
-    touched();
+    if (lo > hi) {
+        touched(0, 0, -1, -1);   // nothing on the screen
+        return;
+    }
+    // The minor coordinate is monotonic along the line: its ends bound it.
+    const i64 a = minorAt(lo), b = minorAt(hi);
+    if (xMajor) touched(lo, std::min(a, b), hi, std::max(a, b));
+    else touched(std::min(a, b), lo, std::max(a, b), hi);
 }
 
 // The fuzz build keeps the row fill a loop: as a memset call it would go
@@ -182,13 +222,51 @@ uint8_t screenPixel(int page, int x, int y)
     return screen.pixels[page][y * screenMaxWidth + x];
 }
 
+void markChanged(Box b)
+{
+    b = {std::max(b.left, 0), std::max(b.top, 0), std::min(b.right, screen.width - 1),
+         std::min(b.bottom, screen.height - 1)};
+    if (b.left > b.right || b.top > b.bottom) return;
+    screen.changed = true;
+    Box* boxes = screen.changedBoxes;
+    for (int i = 0; i < screen.changedCount; ++i)
+        if (contains(boxes[i], b)) return;   // the common case: inside a cleared area
+    // The box takes in the one it is nearest to while that costs little (or
+    // while all are in use); a union may reach another in its turn.
+    for (;;) {
+        int best = -1;
+        i64 bestWaste = 0;
+        for (int i = 0; i < screen.changedCount; ++i) {
+            const i64 waste = area(unite(boxes[i], b)) - area(boxes[i]) - area(b);
+            if (best < 0 || waste < bestWaste) best = i, bestWaste = waste;
+        }
+        if (best < 0 || (bestWaste > mergeSlack && screen.changedCount < changedBoxLimit)) break;
+        b = unite(boxes[best], b);
+        boxes[best] = boxes[--screen.changedCount];
+    }
+    boxes[screen.changedCount++] = b;
+}
+
+void markScreenChanged()
+{
+    screen.changed = true;
+    screen.changedCount = 0;
+    if (screen.width > 0 && screen.height > 0) markChanged({0, 0, screen.width - 1, screen.height - 1});
+}
+
+void presented()
+{
+    screen.changed = false;
+    screen.changedCount = 0;
+}
+
 void setVideoMode(int mode)
 {
     if (mode == -1) {
         if (screen.mode != 0) currentBackend().close();
         screen.mode = 0;
         screen.width = screen.height = screen.pages = 0;
-        screen.changed = false;
+        presented();
         return;
     }
     const ModeInfo* info = nullptr;
@@ -212,7 +290,7 @@ void setVideoMode(int mode)
     screen.penX = screen.penY = 0;
     screen.originX = screen.originY = 0;
     screen.textRow = screen.textColumn = 1;
-    screen.changed = true;
+    markScreenChanged();
 }
 
 int videoWidth() { return screen.width; }
@@ -244,21 +322,31 @@ void rectangleOutline(int x1, int y1, int x2, int y2)
         plot(left, y);
         plot(right, y);
     }
-    touched();
+    touched(left, top, right, top);
+    touched(left, bottom, right, bottom);
+    touched(left, top, left, bottom);
+    touched(right, top, right, bottom);
 }
 
+// The curve's pixels come here, 2001 a redraw: most fall in the first
+// changed box (the redraw's cleared plot), which one test tells.
 void setPixel(int x, int y)
 {
-    plot(toScreenX(x), toScreenY(y));
-    touched();
+    const i64 sx = toScreenX(x), sy = toScreenY(y);
+    plot(sx, sy);
+    if (onScreen(sx, sy) && screen.changedCount > 0 && inBox(screen.changedBoxes[0], int(sx), int(sy))) {
+        if (screen.shownPage == 0) screen.changed = true;
+        return;
+    }
+    touched(sx, sy, sx, sy);
 }
 
 void setPixelRow(int x, int y, int count)
 {
     if (count <= 0) return;
-    const i64 left = toScreenX(x);
-    fillSpan(toScreenY(y), left, left + count - 1);
-    touched();
+    const i64 left = toScreenX(x), sy = toScreenY(y);
+    fillSpan(sy, left, left + count - 1);
+    touched(left, sy, left + count - 1, sy);
 }
 
 // Scanline fill over 4-connected pixels that are not the boundary colour.
@@ -279,6 +367,7 @@ void floodFill(int x, int y, int boundary)
     };
     std::vector<int> pending;
     pending.push_back(int(sy) * screenMaxWidth + int(sx));
+    Box filled = {w, h, -1, -1};
     while (!pending.empty()) {
         const int seed = pending.back();
         pending.pop_back();
@@ -291,6 +380,7 @@ void floodFill(int x, int y, int boundary)
             screen.pixels[0][py * screenMaxWidth + i] = uint8_t(screen.colour);
             done[py * screenMaxWidth + i] = 1;
         }
+        filled = unite(filled, {left, py, right, py});
         for (int ny = py - 1; ny <= py + 1; ny += 2) {
             if (ny < 0 || ny >= h) continue;
             bool inRun = false;
@@ -301,7 +391,7 @@ void floodFill(int x, int y, int boundary)
             }
         }
     }
-    touched();
+    touched(filled.left, filled.top, filled.right, filled.bottom);
 }
 
 void setViewOrigin(int screenX, int screenY)
@@ -390,21 +480,22 @@ void putImage(int x, int y, const void* buffer, int action)
             }
         }
     }
-    touched();
+    touched(left, top, left + w - 1, top + h - 1);
 }
 
 void clearScreen()
 {
     for (int y = 0; y < screen.height; ++y) std::memset(&screen.pixels[0][y * screenMaxWidth], 0, size_t(screen.width));
     screen.textRow = screen.textColumn = 1;
-    touched();
+    touchedAll();
 }
 
 void showPage(int page)
 {
     if (page < 0 || page >= screen.pages) return;
-    if (page != screen.shownPage) screen.changed = true;
+    if (page == screen.shownPage) return;
     screen.shownPage = page;
+    markScreenChanged();
 }
 
 void resetDeviceState()

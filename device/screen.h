@@ -5,10 +5,15 @@
 // Contract:
 //  - pixels[page][y * screenMaxWidth + x] holds a colour index 0..15; only
 //    the mode's width x height part is used.
+//  - changedBoxes[0..changedCount) cover every pixel of the shown picture
+//    drawn since the last present (presented()), merged into a few boxes,
+//    in screen pixels; a present need convert and send only them.
 //  - screen is owned by screen.cpp, pointer by mouse.cpp, the key queue by
 //    keyboard.cpp.  Everything starts as at program start: text mode, the
 //    pointer hidden (counter -1), no key queued.
 #pragma once
+
+#include "device.h"
 
 #include <cstdint>
 
@@ -18,6 +23,7 @@ constexpr int screenMaxPages = 2;
 constexpr int textColumns = 80;
 constexpr int textColour = 15;     // outText
 constexpr int consoleColour = 7;   // console output: light grey, the DOS console's default
+constexpr int changedBoxLimit = 16;
 
 struct Screen {
     int mode;            // 18, 16, or 0 when no graphics mode is set
@@ -31,12 +37,23 @@ struct Screen {
     int originX, originY;      // view origin, screen coordinates
     int textRow, textColumn;   // next text position, from 1 (column 81: wraps at the next character)
     bool changed;              // something visible changed since the last present
+    int changedCount;
+    Box changedBoxes[changedBoxLimit];   // what of the shown picture changed, disjoint or not
     uint8_t pixels[screenMaxPages][screenMaxWidth * screenMaxHeight];
 };
 extern Screen screen;
 
 // Pixel of a page in screen coordinates; 0 outside the mode.
 uint8_t screenPixel(int page, int x, int y);
+
+// These pixels of the shown picture changed (clipped to the screen; an
+// empty box is nothing): added to the changed boxes, merged with a box
+// they touch or come near, or with the closest when all are in use.
+void markChanged(Box box);
+// All of the shown picture changed (mode set, clear, scroll, page shown).
+void markScreenChanged();
+// A present has shown everything: nothing has changed since.
+void presented();
 
 struct PointerState {
     int x, y;   // host pointer, screen pixels, inside the ranges

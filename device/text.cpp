@@ -21,6 +21,7 @@ void scrollUp()
     for (int y = 0; y < bottom - h; ++y)
         std::memcpy(&screen.pixels[0][y * screenMaxWidth], &screen.pixels[0][(y + h) * screenMaxWidth], screenMaxWidth);
     std::memset(&screen.pixels[0][(bottom - h) * screenMaxWidth], 0, size_t(h) * screenMaxWidth);
+    if (screen.shownPage == 0) markScreenChanged();
 }
 
 void newLine()
@@ -42,6 +43,7 @@ void putCell(unsigned char c, int colour, int paper = 0)
         uint8_t* row = &screen.pixels[0][(y0 + r) * screenMaxWidth + x0];
         for (int b = 0; b < 8; ++b) row[b] = (glyph[r] & (0x80 >> b)) ? uint8_t(colour) : uint8_t(paper);
     }
+    if (screen.shownPage == 0) markChanged({x0, y0, x0 + 7, y0 + h - 1});
     ++screen.textColumn;
 }
 

@@ -4,9 +4,10 @@
 //  - useWindowBackend() makes the graphics modes open a real window titled
 //    programName(): the shown page at the largest integer scale of 640x480
 //    that fits the desktop, letterboxed when resized, the 640x350 mode shown
-//    at 4:3.  The mouse reads the screen pixel drawn under the pointer.  No
-//    display: "<program>: cannot open the graphics screen: <reason>" on
-//    stderr and exit status 3.
+//    at 4:3, through the window's surface (no renderer, no OpenGL).  The
+//    mouse reads the screen pixel drawn under the pointer.  No display, or
+//    no window surface: "<program>: cannot open the graphics screen:
+//    <reason>" on stderr and exit status 3.
 //  - Closing the window, SIGINT or SIGTERM ends the program with status 0 at
 //    the next input point.  Alt+Enter toggles full screen; Print Screen
 //    saves the shown screen as a PNG in the current folder.  Neither reaches
@@ -30,3 +31,8 @@ int translateButtons(uint32_t sdlButtons);
 
 // Frames presented so far by the window (measurements).
 long windowPresents();
+// Window pixels sent to the display by those presents: only what changed,
+// all of the window after an expose or a change of size.  With
+// FUNCPLOT_PRESENT_STATS in the environment each present also says on
+// stderr what it sent.
+long long windowPixelsSent();

@@ -62,43 +62,58 @@ void saveScreenShot(int page)
     const std::time_t t = std::time(nullptr);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
 
-    // The content first: an unnamed file, or a dot name removed afterwards.
-    std::string dotName;
-    const int fd = openUnnamedFile(".", std::string(programName()) + "-screen", dotName);
-    bool named = false;
-    char path[128] = "";
-    if (fd >= 0 && writeWhole(fd, png)) {
-        for (int n = 1; n <= 999 && !named; ++n) {
-            if (n == 1) std::snprintf(path, sizeof path, "%s-%s.png", programName(), stamp);
-            else std::snprintf(path, sizeof path, "%s-%s_%02d.png", programName(), stamp, n);
-            named = linkNew(fd, dotName, path);
-            if (!named && errno != EEXIST) break;
-        }
-    }
-    const int error = errno;   // before close and unlink
-    if (fd >= 0) close(fd);
-    if (!dotName.empty()) unlink(dotName.c_str());
-    if (named) std::fprintf(stderr, "%s: screen saved to %s\n", programName(), path);
+    const auto nameFor = [&](int n) {
+        char name[128] = "";
+        if (n == 1) std::snprintf(name, sizeof name, "%s-%s.png", programName(), stamp);
+        else if (n <= 999) std::snprintf(name, sizeof name, "%s-%s_%02d.png", programName(), stamp, n);
+        return std::string(name);
+    };
+    std::string path;
+    if (saveNewFile(".", std::string(programName()) + "-screen", png, nameFor, path))
+        std::fprintf(stderr, "%s: screen saved to %s\n", programName(), path.c_str());
     else
         std::fprintf(stderr, "%s: cannot save the screen in the current folder: %s\n", programName(),
-                     std::strerror(error));
+                     std::strerror(errno));
 }
 
+// Each of n pixels k times over, side by side: a row at an integer scale.
+template <int k>
+void widen(const uint32_t* in, int n, uint32_t* out)
+{
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < k; ++j) out[i * k + j] = in[i];
+}
+
+// Where the arrow with its hot spot at (x, y) may paint.
+Box arrowBox(int x, int y) { return {x, y, x + pointerArrowColumns - 1, y + pointerArrowRows - 1}; }
+
+// The picture goes into the window's surface (no renderer, so no OpenGL):
+// only the boxes that changed since the last present, through the palette
+// and the nearest-neighbour scale, the arrow over them; all of it after an
+// expose or a change of size.
 struct Window final : Backend {
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    int width = 0, height = 0;
-    std::vector<uint32_t> argb;
+    SDL_Surface* surface = nullptr;   // the window's; a change of size makes it stale
+    SDL_Surface* shadow = nullptr;    // XRGB8888 in between, for a format the arrow's words do not read in
+    int width = 0, height = 0;        // of the screen
+    Box picture{};                    // where the picture stands on the surface
+    std::vector<int> columnOf;        // a display column of the picture: the screen column it shows
+    int wideBy = 0;                   // the picture's integer scale across, or 0
+    std::vector<uint32_t> row;        // one screen row of a box, in the target's format
+    std::vector<SDL_Rect> rects;
+    uint32_t colours[16] = {};   // the palette in the target's format
+    uint32_t black = 0;
     double periodMs = 1000.0 / 60;
     double lastSlot = 0;         // ms, the frame slot of the last present
-    bool redrawNeeded = false;   // window exposed or resized
+    bool redrawNeeded = false;   // window exposed or resized: all of it, on a surface got again
     bool drawnPointerShown = false;
     int drawnPointerX = -1, drawnPointerY = -1;
     int buttons = 0;
     int suppressText = 0;   // keypad character already delivered by its key event
     bool fullScreen = false;
+    bool reportSends = false;   // FUNCPLOT_PRESENT_STATS set: a line on stderr per present
     long presents = 0;
+    long long pixelsSent = 0;   // by all presents so far
     ShowBurst showBurst;
     struct sigaction oldInt {
     }, oldTerm{};
@@ -111,28 +126,56 @@ struct Window final : Backend {
     bool open(int w, int h, int, char* reason, int reasonSize) override
     {
         if (!window && !start(reason, reasonSize)) return false;
-        if (texture && (w != width || h != height)) {
-            SDL_DestroyTexture(texture);
-            texture = nullptr;
-        }
         width = w;
         height = h;
-        argb.assign(size_t(w) * h, 0);
-        if (!texture) {
-            texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-            if (!texture) {
-                std::snprintf(reason, size_t(reasonSize), "%s", SDL_GetError());
-                return false;
-            }
+        if (!takeSurface()) {
+            std::snprintf(reason, size_t(reasonSize), "no window surface: %s", SDL_GetError());
+            stop();
+            return false;
         }
         redrawNeeded = true;
+        return true;
+    }
+
+    // The window's surface (again: a resize makes it stale), the palette in
+    // its format, and where the picture stands on it.
+    bool takeSurface()
+    {
+        surface = SDL_GetWindowSurface(window);
+        if (!surface) return false;
+        // The arrow's words (arrow.h) must read black and white where they go.
+        Uint8 r, g, b, wr, wg, wb;
+        SDL_GetRGB(0xFF000000u, surface->format, &r, &g, &b);
+        SDL_GetRGB(0xFFFFFFFFu, surface->format, &wr, &wg, &wb);
+        const bool direct = surface->format->BytesPerPixel == 4 && (r | g | b) == 0 && (wr & wg & wb) == 255;
+        if (shadow && (direct || shadow->w != surface->w || shadow->h != surface->h)) {
+            SDL_FreeSurface(shadow);
+            shadow = nullptr;
+        }
+        if (!direct && !shadow) {
+            shadow = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_RGB888);
+            if (!shadow) return false;
+        }
+        const SDL_PixelFormat* format = (shadow ? shadow : surface)->format;
+        for (int i = 0; i < 16; ++i)
+            colours[i] =
+                SDL_MapRGB(format, Uint8(paletteRgb[i] >> 16), Uint8(paletteRgb[i] >> 8), Uint8(paletteRgb[i]));
+        black = SDL_MapRGB(format, 0, 0, 0);
+        picture = pictureIn(surface->w, surface->h);
+        const int pw = boxWidth(picture);
+        columnOf.resize(size_t(pw));
+        for (int v = 0; v < pw; ++v) columnOf[size_t(v)] = displayToScreen(picture.left + v, picture.left, pw, width);
+        wideBy = pw % width == 0 ? pw / width : 0;
         return true;
     }
 
     bool start(char* reason, int reasonSize)
     {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+        // Else SDL makes the window surface a renderer's texture: OpenGL,
+        // and through Mesa tens of megabytes of it.
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+        reportSends = SDL_getenv("FUNCPLOT_PRESENT_STATS") != nullptr;
         auto failed = [&] {
             std::snprintf(reason, size_t(reasonSize), "%s", SDL_GetError());
             stop();
@@ -157,9 +200,6 @@ struct Window final : Backend {
         window = SDL_CreateWindow(programName(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
                                   480 * scale, SDL_WINDOW_RESIZABLE);
         if (!window) return failed();
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-        if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-        if (!renderer) return failed();
         SDL_DisplayMode mode;
         if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) == 0 && mode.refresh_rate > 0)
             periodMs = 1000.0 / mode.refresh_rate;
@@ -177,15 +217,14 @@ struct Window final : Backend {
 
     void stop()
     {
-        if (texture) SDL_DestroyTexture(texture);
-        if (renderer) SDL_DestroyRenderer(renderer);
+        if (shadow) SDL_FreeSurface(shadow);
         if (window) {
             SDL_DestroyWindow(window);
             sigaction(SIGINT, &oldInt, nullptr);
             sigaction(SIGTERM, &oldTerm, nullptr);
         }
-        texture = nullptr;
-        renderer = nullptr;
+        shadow = nullptr;
+        surface = nullptr;
         window = nullptr;
         SDL_Quit();
     }
@@ -208,12 +247,12 @@ struct Window final : Backend {
         return {left, top, left + pw - 1, top + ph - 1};
     }
 
-    // Where the picture stands in the renderer's output, and the factor from
-    // window coordinates (mouse events) to output pixels (1 without HiDPI).
+    // Where the picture stands in the window's pixels, and the factor from
+    // window coordinates (mouse events) to pixels (1 without HiDPI).
     Box outputPicture(int& outW, int& windowW) const
     {
         int ow = 0, oh = 0, ww = 0, wh = 0;
-        SDL_GetRendererOutputSize(renderer, &ow, &oh);
+        SDL_GetWindowSizeInPixels(window, &ow, &oh);
         SDL_GetWindowSize(window, &ww, &wh);
         outW = std::max(ow, 1);
         windowW = std::max(ww, 1);
@@ -351,30 +390,96 @@ struct Window final : Backend {
             for (double left; (left = due - nowMs()) > 0;) waitEvents(int(left + 0.999));
             slot = nowMs() - due < periodMs ? due : nowMs();
         }
-        const int page = screen.shownPage;
-        for (int y = 0; y < height; ++y) {
-            const uint8_t* src = &screen.pixels[page][y * screenMaxWidth];
-            uint32_t* dst = &argb[size_t(y) * width];
-            for (int x = 0; x < width; ++x) dst[x] = 0xFF000000u | paletteRgb[src[x] & 15];
+        const bool whole = redrawNeeded;
+        if (whole && !takeSurface()) {
+            std::fprintf(stderr, "%s: cannot show the graphics screen: no window surface: %s\n", programName(),
+                         SDL_GetError());
+            stop();
+            std::exit(3);
         }
+        if (whole) markScreenChanged();
         const bool shown = pointerShown();
-        if (shown) drawPointerArrow(argb.data(), width, height, pointer.x, pointer.y);
-        SDL_UpdateTexture(texture, nullptr, argb.data(), width * 4);
-        int ow = 0, oh = 0;
-        SDL_GetRendererOutputSize(renderer, &ow, &oh);
-        const Box r = pictureIn(ow, oh);
-        const SDL_Rect dst{r.left, r.top, boxWidth(r), boxHeight(r)};
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, texture, nullptr, &dst);
-        SDL_RenderPresent(renderer);
+        if (drawnPointerShown) markChanged(arrowBox(drawnPointerX, drawnPointerY));
+        if (shown) markChanged(arrowBox(pointer.x, pointer.y));
+        SDL_Surface* target = shadow ? shadow : surface;
+        rects.clear();
+        for (int i = 0; i < screen.changedCount; ++i) {
+            const SDL_Rect r = drawBox(target, screen.changedBoxes[i], shown);
+            if (r.w > 0 && r.h > 0) rects.push_back(r);
+        }
+        if (whole) {
+            const int w = surface->w, h = surface->h, ph = boxHeight(picture);
+            const SDL_Rect bars[4] = {{0, 0, w, picture.top},
+                                      {0, picture.bottom + 1, w, h - picture.bottom - 1},
+                                      {0, picture.top, picture.left, ph},
+                                      {picture.right + 1, picture.top, w - picture.right - 1, ph}};
+            SDL_FillRects(target, bars, 4, black);
+            rects.assign(1, SDL_Rect{0, 0, w, h});
+        }
+        long long sent = 0;
+        for (SDL_Rect& r : rects) {
+            if (shadow) {
+                SDL_Rect to = r;
+                SDL_BlitSurface(shadow, &r, surface, &to);
+            }
+            sent += (long long)r.w * r.h;
+        }
+        // A change of size between taking the surface and now makes it
+        // stale: the next present is a whole one.
+        const bool failed =
+            !rects.empty() && SDL_UpdateWindowSurfaceRects(window, rects.data(), int(rects.size())) != 0;
+        if (reportSends)
+            std::fprintf(stderr, "%s: present %ld: %lld pixels in %d rectangles, picture %dx%d\n", programName(),
+                         presents + 1, failed ? 0 : sent, failed ? 0 : int(rects.size()), boxWidth(picture),
+                         boxHeight(picture));
         lastSlot = slot;
         ++presents;
-        screen.changed = false;
-        redrawNeeded = false;
+        pixelsSent += failed ? 0 : sent;
+        presented();
+        redrawNeeded = failed;
         drawnPointerShown = shown;
         drawnPointerX = pointer.x;
         drawnPointerY = pointer.y;
+    }
+
+    // Box b of the shown page through the palette, the arrow over it,
+    // scaled onto the target; returns the display rectangle it covers (empty
+    // where the picture is too small to show any of it).
+    SDL_Rect drawBox(SDL_Surface* target, const Box& b, bool shown)
+    {
+        const int pw = boxWidth(picture), ph = boxHeight(picture);
+        const int x0 = screenToDisplay(b.left, picture.left, pw, width);
+        const int x1 = screenToDisplay(b.right + 1, picture.left, pw, width);
+        const int y0 = screenToDisplay(b.top, picture.top, ph, height);
+        if (x1 <= x0) return {};
+        const int n = boxWidth(b), span = x1 - x0;
+        row.resize(size_t(n));
+        const uint8_t* page = screen.pixels[screen.shownPage];
+        uint8_t* pixels = static_cast<uint8_t*>(target->pixels);
+        const int* columns = columnOf.data() + (x0 - picture.left);
+        int next = y0;
+        for (int y = b.top; y <= b.bottom; ++y) {
+            const int first = next;
+            next = screenToDisplay(y + 1, picture.top, ph, height);
+            if (next <= first) continue;   // no display row shows this one
+            const uint8_t* src = page + y * screenMaxWidth + b.left;
+            for (int i = 0; i < n; ++i) row[size_t(i)] = colours[src[i] & 15];
+            if (shown && y >= pointer.y && y < pointer.y + pointerArrowRows)
+                drawPointerArrow(row.data(), n, 1, pointer.x - b.left, pointer.y - y);
+            uint32_t* out = reinterpret_cast<uint32_t*>(pixels + size_t(first) * size_t(target->pitch)) + x0;
+            switch (wideBy) {   // the common scales unrolled: most of a present's time is here
+            case 1: std::memcpy(out, row.data(), size_t(n) * 4); break;
+            case 2: widen<2>(row.data(), n, out); break;
+            case 3: widen<3>(row.data(), n, out); break;
+            case 4: widen<4>(row.data(), n, out); break;
+            default:
+                for (int i = 0; i < span; ++i) out[i] = row[size_t(columns[i] - b.left)];
+            }
+            for (int dy = first + 1; dy < next; ++dy)
+                std::memcpy(pixels + size_t(dy) * size_t(target->pitch) + size_t(x0) * 4, out, size_t(span) * 4);
+        }
+        if (next <= y0) return {};
+        return {x0, y0, span, next - y0};
     }
 
     void pump(PumpPoint where) override
@@ -420,3 +525,4 @@ Window& theWindow()
 
 void useWindowBackend() { setBackend(&theWindow()); }
 long windowPresents() { return theWindow().presents; }
+long long windowPixelsSent() { return theWindow().pixelsSent; }

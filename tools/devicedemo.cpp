@@ -1,6 +1,7 @@
 // devicedemo - exercises the window backend for measurements and the window test.
 //   devicedemo idle             draws once, then polls keys and mouse (Esc ends)
 //   devicedemo spin [SECONDS]   changes the screen every pass, prints frames per second
+//                               and the pixels each sent
 //   devicedemo first            prints the time from process start to the first frame
 //   devicedemo pause            times shortPause
 //   devicedemo pointer [HIDES]  hides the pointer HIDES times (default 300), then
@@ -101,6 +102,7 @@ int spin(double seconds)
     drawFrame();
     const Clock::time_point t0 = Clock::now();
     const long p0 = windowPresents();
+    const long long sent0 = windowPixelsSent();
     long passes = 0;
     while (secondsSince(t0) < seconds) {
         setColour(int(passes % 15) + 1);
@@ -110,8 +112,9 @@ int spin(double seconds)
         ++passes;
     }
     const double t = secondsSince(t0);
-    std::printf("spin: %ld passes, %ld frames in %.2f s: %.1f frames per second\n", passes, windowPresents() - p0, t,
-                double(windowPresents() - p0) / t);
+    const long frames = windowPresents() - p0;
+    std::printf("spin: %ld passes, %ld frames in %.2f s: %.1f frames per second, %lld pixels sent per frame\n", passes,
+                frames, t, double(frames) / t, frames > 0 ? (windowPixelsSent() - sent0) / frames : 0);
     setVideoMode(-1);
     return 0;
 }

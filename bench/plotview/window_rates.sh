@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# panelplot in its real window on a virtual display: CPU use while idle in
-# the event loop, with the pointer resting inside the plot and outside it,
-# and the pan rate of a mouse button held in the left band.
+# panelplot in its real window on a virtual 1600x1200 display (scale 2):
+# CPU use while idle in the event loop, with the pointer resting inside the
+# plot and outside it, and the pan rate of a mouse button held in the left
+# band.
 #
 #   window_rates.sh PANELPLOT [SECONDS]
 #
@@ -13,7 +14,7 @@
 set -euo pipefail
 
 if [ -z "${PANEL_RATES_INNER:-}" ]; then
-  exec env PANEL_RATES_INNER=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@" </dev/null
+  exec env PANEL_RATES_INNER=1 xvfb-run -a -s "-screen 0 1600x1200x24" "$0" "$@" </dev/null
 fi
 
 program=$1 seconds=${2:-10}

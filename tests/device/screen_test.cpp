@@ -433,6 +433,188 @@ TEST_F(ScreenTest, ClearAndPages)
     EXPECT_EQ(screen.shownPage, 1);
 }
 
+// The changed boxes: what a present must send.
+Box unionOfChanged()
+{
+    Box u = {INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (int i = 0; i < screen.changedCount; ++i) {
+        const Box& b = screen.changedBoxes[i];
+        u = {std::min(u.left, b.left), std::min(u.top, b.top), std::max(u.right, b.right),
+             std::max(u.bottom, b.bottom)};
+    }
+    return u;
+}
+
+long changedArea()
+{
+    long area = 0;
+    for (int i = 0; i < screen.changedCount; ++i)
+        area += long(boxWidth(screen.changedBoxes[i])) * boxHeight(screen.changedBoxes[i]);
+    return area;
+}
+
+bool changedAt(int x, int y)
+{
+    for (int i = 0; i < screen.changedCount; ++i)
+        if (inBox(screen.changedBoxes[i], x, y)) return true;
+    return false;
+}
+
+// Draws a frame around (200, 200)-(260, 240) in colour 14 and a spot in
+// colour 9 (for fills and clears to change), then counts nothing changed.
+void changedFixture()
+{
+    setColour(14);
+    rectangleOutline(200, 200, 260, 240);
+    setColour(9);
+    setPixel(630, 470);
+    setColour(12);
+    presented();
+}
+
+// Each operation on the shown page: every pixel it changed lies in a box,
+// the boxes stay within what it may touch, and cover at most maxArea.
+TEST_F(ScreenTest, EachDrawingOperationMarksWhatItChanged)
+{
+    struct Case {
+        const char* what;
+        void (*draw)();
+        Box within;
+        long maxArea;
+    };
+    static std::vector<unsigned char> image(size_t(imageSize(0, 0, 69, 9)));
+    const Case cases[] = {
+        {"pixel, view origin", [] { setViewOrigin(5, 5), setPixel(10, 20); }, {15, 25, 15, 25}, 1},
+        {"pixel row, clipped", [] { setPixelRow(600, 3, 100); }, {600, 3, 639, 3}, 40},
+        {"horizontal line", [] { line(10, 7, 400, 7); }, {10, 7, 400, 7}, 391},
+        {"vertical line", [] { line(7, 470, 7, 10); }, {7, 10, 7, 470}, 461},
+        {"diagonal line", [] { line(30, 400, 480, 40); }, {30, 40, 480, 400}, 451 * 361},
+        {"far line, clipped", [] { line(-100000, 50, 100000, 60); }, {0, 50, 639, 60}, 640 * 11},
+        {"line off the screen", [] { line(-50, -5, 700, -5); }, {0, 0, -1, -1}, 0},
+        {"rectangle", [] { rectangleOutline(300, 100, 100, 200); }, {100, 100, 300, 200}, 2 * 201 + 2 * 101 + 2048},
+        {"rectangle, clipped", [] { rectangleOutline(-10, -10, 50, 50); }, {0, 0, 50, 50}, 51 * 51},
+        {"flood fill", [] { floodFill(210, 210, 14); }, {201, 201, 259, 239}, 59 * 39},
+        {"overwrite put",
+         [] {
+             getImage(195, 195, 264, 204, image.data());
+             putImage(400, 300, image.data(), putOverwrite);
+         },
+         {400, 300, 469, 309},
+         70 * 10},
+        {"xor put",
+         [] {
+             getImage(195, 195, 264, 204, image.data());
+             putImage(190, 236, image.data(), putXor);
+         },
+         {190, 236, 259, 245},
+         70 * 10},
+        {"text cells, view origin ignored",
+         [] {
+             setViewOrigin(100, 100), setTextPosition(3, 10);
+             outText("ab");
+         },
+         {72, 32, 87, 47},
+         16 * 16},
+        {"inverted console cell",
+         [] {
+             setTextPosition(30, 80);
+             consoleWriteInverted('x');
+         },
+         {632, 464, 639, 479},
+         8 * 16},
+        {"console scroll", [] { setTextPosition(30, 1), consoleWrite("\n", 1); }, {0, 0, 639, 479}, 640 * 480},
+        {"clear", [] { clearScreen(); }, {0, 0, 639, 479}, 640 * 480},
+        {"mode set", [] { setVideoMode(18); }, {0, 0, 639, 479}, 640 * 480},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        changedFixture();
+        std::vector<uint8_t> before(screen.pixels[0], screen.pixels[0] + sizeof screen.pixels[0]);
+        c.draw();
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (before[size_t(y * screenMaxWidth + x)] != px(x, y)) {
+                    ASSERT_TRUE(changedAt(x, y)) << c.what << " at " << x << "," << y;
+                }
+        EXPECT_LE(changedArea(), c.maxArea) << c.what;
+        if (c.maxArea == 0) {
+            EXPECT_EQ(screen.changedCount, 0) << c.what;
+            continue;
+        }
+        const Box u = unionOfChanged();
+        EXPECT_TRUE(u.left >= c.within.left && u.top >= c.within.top && u.right <= c.within.right &&
+                    u.bottom <= c.within.bottom)
+            << c.what << ": " << u.left << "," << u.top << " " << u.right << "," << u.bottom;
+    }
+}
+
+// Boxes that touch or come near become one; far ones stay apart up to the
+// limit, then the nearest are merged, every change still covered.
+TEST_F(ScreenTest, ChangedBoxesMergeIntoAFew)
+{
+    presented();
+    setTextPosition(2, 3);
+    outText("hello");
+    ASSERT_EQ(screen.changedCount, 1);
+    EXPECT_EQ(changedArea(), 40 * 16);
+    setPixel(17, 20);   // inside: nothing new
+    EXPECT_EQ(changedArea(), 40 * 16);
+    setPixel(600, 400);
+    EXPECT_EQ(screen.changedCount, 2);
+
+    // A cross-hair moved by a pixel, as the plot view does it: two XOR
+    // puts of each hairline, sent as a few thin boxes, not their crossing's
+    // 490 x 430.
+    presented();
+    setColour(8);
+    line(0, 0, 489, 0);
+    line(639, 0, 639, 429);
+    std::vector<unsigned char> across(size_t(imageSize(0, 0, 489, 0))), down(size_t(imageSize(0, 0, 0, 429)));
+    getImage(0, 0, 489, 0, across.data());
+    getImage(639, 0, 639, 429, down.data());
+    presented();
+    putImage(10, 150, across.data(), putXor);
+    putImage(300, 10, down.data(), putXor);
+    putImage(10, 151, across.data(), putXor);
+    putImage(301, 10, down.data(), putXor);
+    EXPECT_LE(screen.changedCount, 3);
+    EXPECT_LE(changedArea(), 2 * 490 + 2 * 430);
+
+    presented();
+    for (int i = 0; i < 40; ++i) setPixel(i % 8 * 80, i / 8 * 90);
+    EXPECT_LE(screen.changedCount, changedBoxLimit);
+    for (int i = 0; i < 40; ++i) EXPECT_TRUE(changedAt(i % 8 * 80, i / 8 * 90)) << i;
+}
+
+// A present takes them all; drawing on a page not shown marks nothing, and
+// showing another page marks the whole screen.
+TEST_F(ScreenTest, PresentsAndPagesDecideWhatIsChanged)
+{
+    EXPECT_EQ(changedArea(), 640 * 480);   // the mode set
+    presented();
+    EXPECT_FALSE(screen.changed);
+    EXPECT_EQ(screen.changedCount, 0);
+    setVideoMode(16);
+    presented();
+    showPage(1);
+    EXPECT_EQ(changedArea(), 640 * 350);
+    presented();
+    setPixel(5, 5);
+    outText("a");
+    clearScreen();
+    EXPECT_EQ(screen.changedCount, 0);
+    showPage(1);   // already shown
+    EXPECT_EQ(screen.changedCount, 0);
+    showPage(0);
+    EXPECT_EQ(changedArea(), 640 * 350);
+    markChanged({630, 340, 700, 400});   // clipped to the mode
+    markChanged({10, 10, 9, 20});        // empty
+    EXPECT_EQ(changedArea(), 640 * 350);
+    setVideoMode(-1);
+    EXPECT_EQ(screen.changedCount, 0);
+    EXPECT_FALSE(screen.changed);
+}
+
 TEST_F(ScreenTest, VisibleChangesMarkTheScreen)
 {
     screen.changed = false;

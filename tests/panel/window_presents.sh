@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# How the real panelplot presents, on a virtual 1280x1024 display (scale 2),
+# started under an address-space limit of LIMIT KiB (300000, in which a
+# Mesa renderer crashes while starting; "unlimited" under AddressSanitizer):
+#  - with its window open the process maps no OpenGL library (libGL,
+#    libEGL, libLLVM, Mesa's drivers);
+#  - it draws: the window shows the headless rendering of the same input,
+#    also after 50 cross-hair moves each presented on its own, so the
+#    changed rectangles left nothing of the old cross-hairs behind;
+#  - by the backend's own count (FUNCPLOT_PRESENT_STATS) the first present
+#    sends all of the window and each cross-hair move under 5 % of the
+#    picture.
+#
+#   window_presents.sh PANELPLOT PANELSHOT WINDOWCOMPARE WORKDIR LIMIT
+set -euo pipefail
+. "$(dirname "$0")/../support/window.sh"
+
+in_xvfb 1280x1024 120 "$0" "$@"
+
+program=$1 panelshot=$2 windowcompare=$3 work=$4 limit=$5
+mkdir -p "$work"
+cd "$work"
+rm -f ./*.png
+formula='sin(x)/x*5'
+
+pid=
+fail() { echo "window_presents: $*" >&2; [ -n "$pid" ] && kill "$pid" 2>/dev/null; exit 1; }
+
+"$panelshot" reference.png "$formula" 450 150 || fail "no reference rendering"
+
+(ulimit -v "$limit"; exec env FUNCPLOT_PRESENT_STATS=1 "$program" </dev/null >program.out 2>program.err) &
+pid=$!
+find_window panelplot
+place_picture
+[ "$scale" = 2 ] || fail "window of ${WIDTH}x${HEIGHT}, scale $scale"
+window_width=$WIDTH window_height=$HEIGHT
+left=$(( X + left )) top=$(( Y + top ))   # on the root window
+at() { echo $(( left + $1 * scale + scale / 2 )) $(( top + $2 * scale + scale / 2 )); }
+
+# 1. No OpenGL behind the window surface.
+gl=$(grep -E 'lib(GL|EGL|LLVM|gallium)|/dri/' "/proc/$pid/maps" | awk '{print $NF}' | sort -u || true)
+[ -z "$gl" ] || fail "the process maps OpenGL: $gl"
+
+# 2. It draws, and partial presents leave the window right.
+xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+sleep 0.5
+xdotool type --delay 30 "$formula"
+xdotool key Return
+xdotool mousemove $(at 400 120)
+sleep 0.5
+before=$(grep -c ': present ' program.err || true)
+moves=()
+for i in $(seq 1 50); do moves+=(mousemove $(at $(( 400 + i )) $(( 120 + 30 * i / 50 ))) sleep 0.03); done
+xdotool "${moves[@]}"
+matched=0
+for attempt in $(seq 1 10); do
+  sleep 0.3
+  import -window root -depth 8 root.png
+  if "$windowcompare" root.png reference.png "$left" "$top" "$scale" 0 >compare.txt; then matched=1; break; fi
+done
+[ "$matched" = 1 ] || fail "after the moves the window is not the headless rendering: $(cat compare.txt)"
+
+# 3. What the presents sent.
+sent() { sed -n 's/^panelplot: present [0-9]*: \([0-9]*\) pixels.*/\1/p' program.err; }
+first=$(sent | head -n 1)
+[ "$first" = $(( window_width * window_height )) ] || fail "the first present sent $first pixels"
+picture=$(( 640 * scale * 480 * scale ))
+moved=$(sent | tail -n +$(( before + 1 )))
+count=$(echo "$moved" | grep -c . || true)
+[ "$count" -ge 10 ] || fail "only $count presents for 50 cross-hair moves"
+largest=$(echo "$moved" | sort -n | tail -n 1)
+echo "$count presents for 50 cross-hair moves, the largest $largest pixels of the picture's $picture"
+[ $(( largest * 100 )) -lt $(( picture * 5 )) ] || fail "a cross-hair move sent $largest pixels"
+
+xdotool key Escape
+ends_with_status_zero Esc
+echo "window_presents: ok"
