@@ -4,6 +4,7 @@
 
 #include "device.h"
 #include "panel.h"
+#include "streams.h"
 #ifdef __EMSCRIPTEN__
 #include "browser.h"
 #else
@@ -12,6 +13,7 @@
 
 int main(int argc, char** argv)
 {
+    guardStandardStreams();   // before anything opens a file
     setProgramName(PROGRAM_NAME);
     std::signal(SIGPIPE, SIG_IGN);   // a message nobody reads is lost, not fatal
 #ifdef __EMSCRIPTEN__

@@ -3,6 +3,7 @@
 
 #include "device.h"
 #include "picture.h"
+#include "streams.h"
 #ifdef __EMSCRIPTEN__
 #include "browser.h"
 #else
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv)
 {
+    guardStandardStreams();   // before anything opens a file
     setProgramName("pictureplot");
     std::signal(SIGPIPE, SIG_IGN);   // a message nobody reads is lost, not fatal
 #ifdef __EMSCRIPTEN__

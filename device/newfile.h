@@ -1,22 +1,35 @@
 // newfile.h - files that are complete before they get their name.
 //
-// A new file is written unnamed (O_TMPFILE, where the file system and
-// /proc allow linking it in later) or, failing that, under a new dot name
-// ".STEM.XXXXXX" in its folder; then it is linked to its real name, which
-// never replaces anything (link and linkat fail with EEXIST).  Used by
-// Print Screen and picturetool; POSIX only, no allocation but the names.
+// A file is written unnamed (O_TMPFILE) and linked in; where the file
+// system refuses the unnamed file or the link (vfat, exFAT, some FUSE and
+// network file systems), it is written under a dot name ".BASE.PID.N" in
+// the same folder, synced, and renamed.  A dot name is the only thing a
+// SIGKILL can leave; the next call into the folder for the same BASE
+// removes those whose process is gone.  Dot names never exceed the
+// folder's name limit: a long BASE is cut.  Used by Print Screen and
+// picturetool; POSIX (Linux) only.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
-// Opens a new file for writing in `folder`: unnamed, else ".STEM.XXXXXX"
-// there, named in dotName (mode 0666 less the umask).  -1 with errno.
-int openUnnamedFile(const std::string& folder, const std::string& stem, std::string& dotName);
+// Writes bytes as a new file in folder under the first free name of
+// nameFor(1), nameFor(2), ... ("" when there is none left), never
+// replacing a file: atomically where the file system links or renames
+// without replacing, else by creating the name exclusively and writing it.
+// Mode 0666 less the umask.  The name given goes to named; false with errno.
+bool saveNewFile(const std::string& folder, const std::string& base, const std::vector<uint8_t>& bytes,
+                 const std::function<std::string(int)>& nameFor, std::string& named);
 
-// Writes all of bytes, retrying on EINTR; false with errno on failure.
-bool writeWhole(int fd, const std::vector<uint8_t>& bytes);
+// Puts a file of bytes in the place of folder/name, a regular file or
+// none, in one step.  A replaced file's permission bits are kept, and its
+// owner and group where the process may set them; a new file gets 0666
+// less the umask.  Hard links to the old file keep the old content.  The
+// dot names' base is name.  false with errno.
+bool replaceFile(const std::string& folder, const std::string& name, const std::vector<uint8_t>& bytes);
 
-// Gives the file of fd (named dotName, or unnamed when dotName is empty)
-// the new name path; false with errno (EEXIST when path is taken).
-bool linkNew(int fd, const std::string& dotName, const std::string& path);
+// Removes the names this process has made but not yet finished; for a
+// fatal signal's handler (async-signal-safe).  The functions above hold
+// SIGINT, SIGTERM and SIGHUP back while such a name comes or goes.
+void removeUnfinishedNames();

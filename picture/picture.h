@@ -91,6 +91,8 @@ std::vector<std::string> pictureSearchPlaces(const std::string& programFolder);
 std::string runningProgramFolder();
 // True when the file begins with the PNG signature (read without blocking).
 bool isPngFile(const char* path);
+// True when the bytes begin with the PNG signature.
+bool hasPngSignature(const unsigned char* bytes, size_t length);
 // Draws the first of the places that exists.  One line on standard error
 // when none does (naming every place), when it cannot be read, or when it
 // is a PNG (still drawn as its bytes say: the format has no signature).
@@ -102,6 +104,9 @@ void loadScreenPicture();
 // Encodes 640x350 colour indices 0..15 with the longest runs, so that the
 // bytes survive the reader: no 13 before a 10, no 26, no colour above 15.
 std::vector<unsigned char> encodePicture(const uint8_t* pixels);
+// The palette colour nearest in RGB to each of `count` 0xRRGGBB pixels
+// (ties go to the lower index), for encodePicture.
+void nearestPaletteColours(const uint32_t* rgb, uint8_t* indices, size_t count);
 
 // pictureplot's screen constants for the renderer.
 extern const LayoutProfile pictureLayout;

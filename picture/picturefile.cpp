@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "device.h"
+#include "screen.h"
 
 int16_t pictureCursorX, pictureCursorY;
 
@@ -220,6 +221,29 @@ std::vector<unsigned char> encodePicture(const uint8_t* pixels)
         i += length;
     }
     return out;
+}
+
+// Runs of one colour are the rule in a picture: a pixel like the one before
+// takes its answer.
+void nearestPaletteColours(const uint32_t* rgb, uint8_t* indices, size_t count)
+{
+    uint8_t best = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (i == 0 || rgb[i] != rgb[i - 1]) {
+            long bestDistance = -1;
+            for (int c = 0; c < 16; ++c) {
+                const long dr = long((rgb[i] >> 16) & 255) - long((paletteRgb[c] >> 16) & 255);
+                const long dg = long((rgb[i] >> 8) & 255) - long((paletteRgb[c] >> 8) & 255);
+                const long db = long(rgb[i] & 255) - long(paletteRgb[c] & 255);
+                const long distance = dr * dr + dg * dg + db * db;
+                if (bestDistance < 0 || distance < bestDistance) {
+                    best = uint8_t(c);
+                    bestDistance = distance;
+                }
+            }
+        }
+        indices[i] = best;
+    }
 }
 
 const char* fileKind(mode_t mode)

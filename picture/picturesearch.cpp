@@ -78,7 +78,12 @@ bool isPngFile(const char* path)
     unsigned char head[sizeof pngSignature];
     ssize_t n = read(fd, head, sizeof head);
     close(fd);
-    return n == ssize_t(sizeof head) && std::memcmp(head, pngSignature, sizeof head) == 0;
+    return n > 0 && hasPngSignature(head, size_t(n));
+}
+
+bool hasPngSignature(const unsigned char* bytes, size_t length)
+{
+    return length >= sizeof pngSignature && std::memcmp(bytes, pngSignature, sizeof pngSignature) == 0;
 }
 
 // The first place that exists is the picture, whatever it holds.

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Print Screen in the real pictureplot window on a virtual display: two
 # presses 0.2 s apart make two files whose names sort in the order they were
-# made, each a whole 640x350 PNG of the screen; in a folder that cannot be
-# written a press costs one line on standard error and the program runs on.
+# made, each a whole 640x350 PNG of the screen; the temporary file a run
+# killed by SIGKILL left is removed, another run's kept; in a folder that
+# cannot be written a press costs one line on standard error and the
+# program runs on.
 #   printscreen_window.sh PICTUREPLOT FUNCTION.DAT
 set -euo pipefail
 program=$1
@@ -15,6 +17,10 @@ make_work_folder
 mkdir "$work/run"
 cp "$picture" "$work/run/function.dat"
 cd "$work/run"
+true &
+gone=$!
+wait "$gone"
+touch ".pictureplot-screen.$gone.0" ".pictureplot-screen.$$.0"   # a dead run's, and a live one's
 
 fail() {
     echo "printscreen_window: $*" >&2
@@ -43,7 +49,7 @@ for f in $saved; do
     [ "$(identify -format '%wx%h' "$f")" = 640x350 ] || fail "$f is not a whole 640x350 picture"
     [ "$(pixel_rgb "$f" 0 0)" = 0000AA ] || fail "$f does not show the picture"
 done
-[ "$(ls -A | grep -c '^\.')" -eq 0 ] || fail "temporary files left: $(ls -A)"
+[ "$(ls -A | grep '^\.')" = ".pictureplot-screen.$$.0" ] || fail "not only the live run's temporary file left: $(ls -A)"
 
 # The folder goes away under the running program: it cannot be written.
 cd "$work"

@@ -4,7 +4,7 @@
 # id saying "not root" (so the package stage only says it is skipped), and
 # fuzz targets that pass or fail: the style check failed, the release suite
 # 3 passed and 1 failed, the web pages 3 passed, the sanitizer suite 5 and 2
-# passed, one of the four fuzz targets failed: "16 passed, 3 failed",
+# passed, one of the five fuzz targets failed: "17 passed, 3 failed",
 # status 1.  Then with every stage passing, with a build that fails, and
 # with the page tests skipped.
 #
@@ -55,7 +55,7 @@ if [ "${skipped:-0}" != 0 ]; then
 fi
 [ "$f" = 0 ]
 FAKE
-for t in formula plot picture session; do
+for t in formula plot picture session png; do
   printf '#!/bin/sh\nexit ${FUZZ_%s:-0}\n' "$t" >"$work/tree/build-fuzz/fuzz/${t}_fuzz"
 done
 chmod +x "$work/bin"/* "$work/tree/build-fuzz/fuzz"/*
@@ -77,12 +77,12 @@ run() {   # expected last line, expected status, then the environment
 }
 
 printf 'build 1 4\nbuild-web 0 3\nbuild-asan-E 0 5\nbuild-asan-R 0 2\n' >"$work/results"
-run "16 passed, 3 failed" 1 RESULTS="$work/results" FUZZ_SECONDS=1 FUZZ_picture=1 FORMAT_BAD=1
+run "17 passed, 3 failed" 1 RESULTS="$work/results" FUZZ_SECONDS=1 FUZZ_picture=1 FORMAT_BAD=1
 printf 'build 0 4\nbuild-web 0 3\nbuild-asan-E 0 5\nbuild-asan-R 0 2\n' >"$work/results"
-run "19 passed, 0 failed" 0 RESULTS="$work/results" FUZZ_SECONDS=1
+run "20 passed, 0 failed" 0 RESULTS="$work/results" FUZZ_SECONDS=1
 # The sanitizer build fails: that stage is one failed test.
-run "12 passed, 1 failed" 1 RESULTS="$work/results" FUZZ_SECONDS=1 FAIL_BUILD=1
+run "13 passed, 1 failed" 1 RESULTS="$work/results" FUZZ_SECONDS=1 FAIL_BUILD=1
 # The three page tests skipped (ctest counts them as passed): said apart.
 printf 'build 0 4\nbuild-web 0 3 3\nbuild-asan-E 0 5\nbuild-asan-R 0 2\n' >"$work/results"
-run "16 passed, 0 failed, 3 skipped" 0 RESULTS="$work/results" FUZZ_SECONDS=1
+run "17 passed, 0 failed, 3 skipped" 0 RESULTS="$work/results" FUZZ_SECONDS=1
 echo "summary_test: ok"
