@@ -9,7 +9,8 @@
 //    no window surface: "<program>: cannot open the graphics screen:
 //    <reason>" on stderr and exit status 3.
 //  - Closing the window, SIGINT or SIGTERM ends the program with status 0 at
-//    the next input point.  Alt+Enter toggles full screen; Print Screen
+//    the next input point.  Alt+Enter toggles full screen (with no window
+//    manager to grant it, the window covers the display); Print Screen
 //    saves the shown screen as a PNG in the current folder.  Neither reaches
 //    the program.
 //  - Keys go through the shared key table (keytable.h); the functions
@@ -25,6 +26,10 @@ void useWindowBackend();
 // A key press (SDL_Scancode, SDL_Keycode, SDL_Keymod) through the shared
 // key table (keytable.h); the keycode gives only the layout's letter.
 KeyTranslation translateSdlKey(int scancode, int32_t keycode, uint16_t mods);
+
+// False when SDL draws through X11 and no window manager runs there (the
+// SDL_Window given as void*, so that X11's names stay in window_x11.cpp).
+bool windowManagerRuns(void* sdlWindow);
 
 // SDL's button state mask to ours: bit 0 left, 1 right, 2 middle.
 int translateButtons(uint32_t sdlButtons);

@@ -111,7 +111,9 @@ struct Window final : Backend {
     int buttons = 0;
     int suppressText = 0;   // keypad character already delivered by its key event
     bool fullScreen = false;
-    bool reportSends = false;   // FUNCPLOT_PRESENT_STATS set: a line on stderr per present
+    bool fullScreenByHand = false;   // no window manager: the window itself made the display's size
+    SDL_Rect windowed{};             // its place and size before that
+    bool reportSends = false;        // FUNCPLOT_PRESENT_STATS set: a line on stderr per present
     long presents = 0;
     long long pixelsSent = 0;   // by all presents so far
     ShowBurst showBurst;
@@ -211,7 +213,7 @@ struct Window final : Backend {
         sigaction(SIGINT, &sa, &oldInt);
         sigaction(SIGTERM, &sa, &oldTerm);
         lastSlot = 0;
-        fullScreen = false;
+        fullScreen = fullScreenByHand = false;
         return true;
     }
 
@@ -281,6 +283,31 @@ struct Window final : Backend {
 
     void saveScreen() { saveScreenShot(screen.shownPage); }
 
+    // Alt+Enter: the desktop's full screen through the window manager, or,
+    // with none to grant it, the window moved and sized over the display and
+    // back, which the X server does at once.
+    void toggleFullScreen()
+    {
+        fullScreen = !fullScreen;
+        if (fullScreen && !windowManagerRuns(window)) {
+            SDL_Rect display;
+            if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &display) == 0) {
+                SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+                SDL_GetWindowSize(window, &windowed.w, &windowed.h);
+                SDL_SetWindowPosition(window, display.x, display.y);
+                SDL_SetWindowSize(window, display.w, display.h);
+                fullScreenByHand = true;
+            }
+        } else if (!fullScreen && fullScreenByHand) {
+            SDL_SetWindowSize(window, windowed.w, windowed.h);
+            SDL_SetWindowPosition(window, windowed.x, windowed.y);
+            fullScreenByHand = false;
+        } else {
+            SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        }
+        redrawNeeded = true;
+    }
+
     void handle(const SDL_Event& e)
     {
         switch (e.type) {
@@ -293,9 +320,7 @@ struct Window final : Backend {
             const KeyTranslation t = translateSdlKey(e.key.keysym.scancode, e.key.keysym.sym, e.key.keysym.mod);
             suppressText = 0;
             if (t.action == KeyTranslation::toggleFullScreen && !e.key.repeat) {
-                fullScreen = !fullScreen;
-                SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-                redrawNeeded = true;
+                toggleFullScreen();
             } else if (t.action == KeyTranslation::saveScreen && !e.key.repeat) {
                 saveScreen();
             } else if (t.action == KeyTranslation::keys) {

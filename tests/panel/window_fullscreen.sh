@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
 # Alt+Enter under a window manager (openbox on a virtual 1280x1024
-# display): the real panelplot goes full screen and back, and is resized by
-# the window manager; after every change of size the picture stands
-# letterboxed at the largest integer scale of the window's real size, the
-# bars black, and a pointer aimed at screen pixel (450, 150) puts the
-# cross-hair there, as the headless rendering shows.
+# display), or with --no-wm without one: the real panelplot goes full
+# screen and back, and is resized; after every change of size the picture
+# stands letterboxed at the largest integer scale of the window's real size,
+# its corners the panel's grey, the bars black, and a pointer aimed at
+# screen pixel (450, 150) puts the cross-hair there, as the headless
+# rendering shows.  It ends by Esc, or without a window manager by a click
+# on EXIT, which only lands where the picture really stands.
 #
-#   window_fullscreen.sh PANELPLOT PANELSHOT WINDOWCOMPARE WORKDIR
+#   window_fullscreen.sh [--no-wm] PANELPLOT PANELSHOT WINDOWCOMPARE WORKDIR
 set -euo pipefail
 . "$(dirname "$0")/../support/window.sh"
 
 in_xvfb 1280x1024 150 "$0" "$@"
 
+with_wm=1
+if [ "$1" = --no-wm ]; then
+  with_wm=0
+  shift
+fi
 program=$1 panelshot=$2 windowcompare=$3 work=$4
 mkdir -p "$work"
 cd "$work"
@@ -27,9 +34,11 @@ fail() {
 
 "$panelshot" reference.png 'sin(x)/x*5' 450 150 || fail "no reference rendering"
 
-openbox --sm-disable >openbox.log 2>&1 &
-wm=$!
-sleep 1
+if [ "$with_wm" = 1 ]; then
+  openbox --sm-disable >openbox.log 2>&1 &
+  wm=$!
+  sleep 1
+fi
 
 "$program" </dev/null >program.out 2>program.err &
 pid=$!
@@ -59,6 +68,13 @@ check() {
     fi
   done
   [ "$matched" = 1 ] || fail "$stage (${WIDTH}x${HEIGHT}): not the headless rendering: $(cat compare.txt)"
+  # The picture's corners show the panel's grey.
+  local corner
+  for corner in "$left $top" "$(( left + 640 * scale - 1 )) $top" "$left $(( top + 480 * scale - 1 ))" \
+    "$(( left + 640 * scale - 1 )) $(( top + 480 * scale - 1 ))"; do
+    # shellcheck disable=SC2086
+    [ "$(pixel_rgb "$stage.png" $corner)" = AAAAAA ] || fail "$stage: the picture's corner at $corner is not the panel's"
+  done
   # The bars above and below (or beside) the picture are black.
   local bar
   if [ "$top" -gt 0 ]; then
@@ -83,7 +99,13 @@ check back "$windowed_width"
 xdotool windowsize "$window" 1000 700
 check resized 1000
 
-xdotool key Escape
-ends_with_status_zero Esc
-kill "$wm" 2>/dev/null || true
+if [ "$with_wm" = 1 ]; then
+  xdotool key Escape
+  ends_with_status_zero Esc
+  kill "$wm" 2>/dev/null || true
+else
+  place_picture
+  xdotool mousemove --window "$window" $(( left + 565 * scale + scale / 2 )) $(( top + 454 * scale + scale / 2 )) click 1
+  ends_with_status_zero "a click on EXIT"
+fi
 echo "window_fullscreen: ok"
