@@ -519,7 +519,11 @@ struct Window final : Backend {
             present();
             return;
         }
-        if (input || showsPending) return;
+        // A key already queued (the scan code after an extended key's 0) is
+        // read right after a key point: waiting there would delay the
+        // arrows' pan by a wait.  A mouse read (a drag) may not read it.
+        const bool keyNext = keyQueued() && where != PumpPoint::MouseRead;
+        if (input || showsPending || keyNext) return;
         waitEvents(where == PumpPoint::ReadKey ? readKeyWaitMs : idleWaitMs);
         if (presentNeeded()) present();
     }
