@@ -76,16 +76,33 @@ std::string readText(const std::string& path)
     return text;
 }
 
-// Starts a program in `folder` with SDL's dummy video driver; -1 as a
-// descriptor leaves /dev/null there.
-pid_t start(const std::vector<std::string>& command, const std::string& folder, int out = -1, int err = -1)
+// How launch starts a program: what descriptors 0, 1 and 2 are (-1:
+// /dev/null), which of them to close (bits 0, 1, 2), a descriptor to give
+// it as 3, and a bound on its address space.
+struct Launch {
+    int in = -1, out = -1, err = -1;
+    unsigned closed = 0;
+    int three = -1;
+    rlim_t addressSpace = 0;
+};
+
+// Starts a program in `folder` as `how` says, with SDL's dummy video driver.
+pid_t launch(const std::vector<std::string>& command, const std::string& folder, const Launch& how)
 {
     pid_t pid = fork();
     if (pid != 0) return pid;
     int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(out >= 0 ? out : null, 1);
-    dup2(err >= 0 ? err : null, 2);
+    dup2(how.in >= 0 ? how.in : null, 0);
+    dup2(how.out >= 0 ? how.out : null, 1);
+    dup2(how.err >= 0 ? how.err : null, 2);
+    if (how.three == 3) fcntl(3, F_SETFD, 0);   // open across exec, as dup2 would leave it
+    else if (how.three >= 0) dup2(how.three, 3);
+    for (int fd = 0; fd <= 2; ++fd)
+        if (how.closed & (1u << fd)) close(fd);
+    if (how.addressSpace != 0) {
+        const rlimit bound = {how.addressSpace, how.addressSpace};
+        setrlimit(RLIMIT_AS, &bound);
+    }
     if (chdir(folder.c_str()) != 0) _exit(126);
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     std::vector<char*> argv;
@@ -93,6 +110,13 @@ pid_t start(const std::vector<std::string>& command, const std::string& folder, 
     argv.push_back(nullptr);
     execv(argv[0], argv.data());
     _exit(127);
+}
+
+// Starts a program in `folder` with SDL's dummy video driver; -1 as a
+// descriptor leaves /dev/null there.
+pid_t start(const std::vector<std::string>& command, const std::string& folder, int out = -1, int err = -1)
+{
+    return launch(command, folder, Launch{.out = out, .err = err});
 }
 
 // The wait status once the process ends within `seconds`, else -1 (the
@@ -419,41 +443,6 @@ TEST_F(Process, PicturetoolRefusesEndlessInput)
 }
 
 // ---- standard streams, input read once, memory and clear words ----
-
-// How launch starts a program: what descriptors 0, 1 and 2 are (-1:
-// /dev/null), which of them to close (bits 0, 1, 2), a descriptor to give
-// it as 3, and a bound on its address space.
-struct Launch {
-    int in = -1, out = -1, err = -1;
-    unsigned closed = 0;
-    int three = -1;
-    rlim_t addressSpace = 0;
-};
-
-pid_t launch(const std::vector<std::string>& command, const std::string& folder, const Launch& how)
-{
-    pid_t pid = fork();
-    if (pid != 0) return pid;
-    int null = open("/dev/null", O_RDWR);
-    dup2(how.in >= 0 ? how.in : null, 0);
-    dup2(how.out >= 0 ? how.out : null, 1);
-    dup2(how.err >= 0 ? how.err : null, 2);
-    if (how.three == 3) fcntl(3, F_SETFD, 0);   // open across exec, as dup2 would leave it
-    else if (how.three >= 0) dup2(how.three, 3);
-    for (int fd = 0; fd <= 2; ++fd)
-        if (how.closed & (1u << fd)) close(fd);
-    if (how.addressSpace != 0) {
-        const rlimit bound = {how.addressSpace, how.addressSpace};
-        setrlimit(RLIMIT_AS, &bound);
-    }
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    std::vector<char*> argv;
-    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-}
 
 // The exit status of a program started by launch, -1 if it did not end
 // within 30 s; its standard error in `errors` when that is given (how.err
