@@ -137,6 +137,13 @@ gnuplot_moves() {
   wait "$gp" 2>/dev/null || true
 }
 
+# Full screen is asked of a window manager: a small one, left running.
+start_openbox() {
+  openbox --sm-disable >/dev/null 2>&1 &
+  pids+=($!)
+  sleep 1
+}
+
 case $WINDOW_CPU_DISPLAY in
   1600x1200)
     start_panelplot
@@ -146,18 +153,14 @@ case $WINDOW_CPU_DISPLAY in
     stop_panelplot
     gnuplot_moves scale2 1280,960
     gnuplot_moves fullscreen 1600,1200
-    openbox --sm-disable >/dev/null 2>&1 &
-    pids+=($!)
-    sleep 1
+    start_openbox
     start_panelplot
     full_screen
     panelplot_moves fullscreen
     stop_panelplot
     ;;
   3840x2160)
-    openbox --sm-disable >/dev/null 2>&1 &
-    pids+=($!)
-    sleep 1
+    start_openbox
     start_panelplot
     full_screen
     panelplot_redraws fullscreen3840x2160
