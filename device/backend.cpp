@@ -30,6 +30,14 @@ bool ShowBurst::pending(PumpPoint where)
     return where != PumpPoint::ReadKey && pointsSinceShow < points;
 }
 
+bool KeyTaken::since()
+{
+    const unsigned long now = keysTaken();
+    const bool taken = now != seen;
+    seen = now;
+    return taken;
+}
+
 int displayToScreen(long long v, int origin, int extent, int size)
 {
     const long long num = (2 * (v - origin) + 1) * size, den = 2LL * (extent > 0 ? extent : 1);

@@ -91,6 +91,7 @@ struct Browser final : Backend {
     bool modeChanged = false;
     int buttons = 0;   // pressed on the canvas and not released since
     ShowBurst showBurst;
+    KeyTaken keyTaken;
     bool inputArrived = false;   // an event came since the previous input point
     double wheelPixels = 0;      // a smooth wheel's rolling short of a notch, as deltaY (away negative)
     double lastYield = 0;
@@ -265,9 +266,10 @@ struct Browser final : Backend {
         // A queued key is there to be read; shows still undoing hides keep
         // the passes going.
         const bool showsPending = showBurst.pending(where);
+        const bool acting = keyTaken.since();
         // Input that woke an earlier point is read at this one without a wait,
         // as the window reads its drained events.
-        const bool busy = keyQueued() || showsPending || inputArrived;
+        const bool busy = keyQueued() || showsPending || acting || inputArrived;
         inputArrived = false;
         if (busy && emscripten_performance_now() - lastYield < busyYieldMs) return;
         const bool active = frameRequest || (pointer.buttons && where != PumpPoint::ReadKey);

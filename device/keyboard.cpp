@@ -11,6 +11,7 @@ constexpr int queueSize = 256;
 constexpr int firstOfPair = 0x100, secondOfPair = 0x200;
 int queue[queueSize];
 int head, count;
+unsigned long taken;
 
 int takeEntry()
 {
@@ -55,10 +56,12 @@ bool pushKeys(const int* codes, int n)
 
 void pushKey(int code) { pushKeys(&code, 1); }
 bool keyQueued() { return count > 0; }
+unsigned long keysTaken() { return taken; }
 
 int popKey()
 {
     if (count == 0) return 0;
+    ++taken;
     return takeEntry() & 255;
 }
 

@@ -88,6 +88,9 @@ void pushKey(int code);   // one code; an extended key is pushed as 0 then scan 
 bool pushKeys(const int* codes, int count);
 bool keyQueued();
 int popKey();
+// Codes the program has read since it started: a backend sees from it that
+// the program is acting on a key.
+unsigned long keysTaken();
 void setPointerPosition(int x, int y);   // clamps to the ranges
 // The buttons now.  A button event's position is set first, so that a
 // press is kept for the reads at the place where it began.

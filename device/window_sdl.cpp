@@ -117,6 +117,7 @@ struct Window final : Backend {
     long presents = 0;
     long long pixelsSent = 0;   // by all presents so far
     ShowBurst showBurst;
+    KeyTaken keyTaken;
     struct sigaction oldInt {
     }, oldTerm{};
 
@@ -515,6 +516,7 @@ struct Window final : Backend {
         }
         const bool input = drain();
         const bool showsPending = showBurst.pending(where);
+        const bool acting = keyTaken.since();
         if (presentNeeded()) {
             present();
             return;
@@ -523,7 +525,7 @@ struct Window final : Backend {
         // read right after a key point: waiting there would delay the
         // arrows' pan by a wait.  A mouse read (a drag) may not read it.
         const bool keyNext = keyQueued() && where != PumpPoint::MouseRead;
-        if (input || showsPending || keyNext) return;
+        if (input || showsPending || acting || keyNext) return;
         waitEvents(where == PumpPoint::ReadKey ? readKeyWaitMs : idleWaitMs);
         if (presentNeeded()) present();
     }
