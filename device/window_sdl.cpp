@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -120,6 +121,13 @@ struct Window final : Backend {
     KeyTaken keyTaken;
     struct sigaction oldInt {
     }, oldTerm{};
+
+    // The wall clock, which a script's `date +%s%N` reads too (key latency).
+    static double wallClockMs()
+    {
+        using namespace std::chrono;
+        return double(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count()) / 1000.0;
+    }
 
     static double nowMs()
     {
@@ -455,9 +463,9 @@ struct Window final : Backend {
         const bool failed =
             !rects.empty() && SDL_UpdateWindowSurfaceRects(window, rects.data(), int(rects.size())) != 0;
         if (reportSends)
-            std::fprintf(stderr, "%s: present %ld: %lld pixels in %d rectangles, picture %dx%d\n", programName(),
-                         presents + 1, failed ? 0 : sent, failed ? 0 : int(rects.size()), boxWidth(picture),
-                         boxHeight(picture));
+            std::fprintf(stderr, "%s: present %ld: %lld pixels in %d rectangles, picture %dx%d, at %.3f ms\n",
+                         programName(), presents + 1, failed ? 0 : sent, failed ? 0 : int(rects.size()),
+                         boxWidth(picture), boxHeight(picture), wallClockMs());
         lastSlot = slot;
         ++presents;
         pixelsSent += failed ? 0 : sent;

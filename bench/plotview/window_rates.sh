@@ -10,7 +10,10 @@
 # /proc/PID/stat over SECONDS (default 10).  Pan rate: span 100 (each pan
 # moves the vertical axis 4.7 px), the button held at (5, 200) for 3 s, the
 # axis found in a screenshot; a held band pans on the press and then every
-# 100 ms.
+# 100 ms.  Key latency: from `xdotool key` to the first frame presented
+# after it (the backend's FUNCPLOT_PRESENT_STATS lines carry the wall
+# clock), medians of 10 presses of + and of the arrows; xdotool's own start
+# is in both.
 set -euo pipefail
 
 if [ -z "${PANEL_RATES_INNER:-}" ]; then
@@ -21,7 +24,7 @@ program=$1 seconds=${2:-10}
 work=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 
-"$program" </dev/null >/dev/null 2>"$work/err" &
+FUNCPLOT_PRESENT_STATS=1 "$program" </dev/null >/dev/null 2>"$work/err" &
 pid=$!
 window=$(timeout 20 xdotool search --sync --name '^panelplot$' | head -n 1)
 eval "$(xdotool getwindowgeometry --shell "$window")"
@@ -51,6 +54,21 @@ xdotool mousemove "$(to_x 600)" "$(to_y 300)"   # off the plot, off the controls
 sleep 1
 t0=$(ticks); sleep "$seconds"; t1=$(ticks)
 echo "idle: $(cpu_percent $((t1 - t0)))% of one core over ${seconds} s"
+
+# Key to frame: each press well apart, the first present after it.
+median() { sort -g | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
+latency() {
+  local i at
+  for i in $(seq 1 10); do
+    for key in "$@"; do
+      at=$(date +%s%N)
+      xdotool key "$key"
+      sleep 0.3
+      awk -v at="$at" '/: present .* at / {t = $NF == "ms" ? $(NF - 1) : $NF; if (t * 1e6 > at) {print t - at / 1e6; exit}}' "$work/err"
+    done
+  done | median
+}
+printf "key to frame: + %.1f ms, arrows %.1f ms\n" "$(latency plus minus)" "$(latency Left Right Up Down)"
 
 # Span 100: 40 presses of - (each a redraw and a presented frame).
 xdotool type --delay 2 -- "$(printf -- '-%.0s' $(seq 1 40))"
