@@ -72,14 +72,21 @@ man)
   done
   ;;
 icons)
-  programs=(panelplot panelplot30 pictureplot)
-  for program in "${programs[@]}"; do
+  for program in panelplot panelplot30 pictureplot; do
     for size in 16 32 48 64 128 256; do
       png=$share/icons/hicolor/${size}x$size/apps/$program.png
       [ "$(identify -format '%m %w %h' "$png")" = "PNG $size $size" ] || fail "$png is not a ${size}x$size PNG"
-      # The frame is the panel's cyan, the plot inside it black.
-      [ "$(convert "$png" -format '%[hex:p{0,0}]' info:)" = 00AAAA ] || fail "$png: frame colour"
-      [ "$(convert "$png" -format "%[hex:p{$((size / 16 + 1)),$((size / 16 + 1))}]" info:)" = 000000 ] ||
+      if [ "$program" = pictureplot ]; then
+        # The picture's blue round its plot.
+        [ "$(convert "$png" -format '%[hex:p{0,0}]' info:)" = 0000AA ] || fail "$png: picture colour"
+        continue
+      fi
+      # The panel editions': the panel's grey round the plot's cyan frame,
+      # the plot inside it black.
+      edge=$(( size < 32 ? 1 : size / 32 )) frame=$(( size < 20 ? 1 : size / 20 ))
+      [ "$(convert "$png" -format '%[hex:p{0,0}]' info:)" = AAAAAA ] || fail "$png: panel colour"
+      [ "$(convert "$png" -format "%[hex:p{$edge,$edge}]" info:)" = 00AAAA ] || fail "$png: frame colour"
+      [ "$(convert "$png" -format "%[hex:p{$((edge + frame)),$((edge + frame))}]" info:)" = 000000 ] ||
         fail "$png: plot colour"
     done
     svg=$share/icons/hicolor/scalable/apps/$program.svg
