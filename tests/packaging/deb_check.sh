@@ -4,8 +4,10 @@
 # built with Debian's hardening (full RELRO with immediate binding,
 # fortified functions, the stack protector, PIE) and carries no .comment;
 # the section, priority and changelog are right; the package's own files
-# pass check_data.sh's checks; and cmake --install from the package's build
-# folder installs exactly the files the package holds.
+# pass check_data.sh's checks; and, when the package lies in its build
+# folder (scripts/package's build-package/), that folder holds no tests or
+# benchmarks and cmake --install from it installs exactly the files the
+# package holds.
 #
 #   deb_check.sh FUNCPLOT.deb
 set -euo pipefail
@@ -53,9 +55,13 @@ for what in desktop metainfo man icons copyright; do
 done
 say "menu entries, metainfo, manual pages, icons and copyright pass"
 
-# The package is made by cpack in its build folder, from cmake --install.
+# The package is made by cpack in its build folder, from cmake --install;
+# scripts/package builds nothing there but what the package holds.
 build=$(dirname "$deb")
 if [ -f "$build/CMakeCache.txt" ]; then
+  for extra in tests bench tools/devicedemo; do
+    [ ! -e "$build/$extra" ] || fail "the package's build folder $build has $extra built too"
+  done
   cmake --install "$build" --prefix "$work/tree" >/dev/null
   (cd "$root/usr" && find . ! -type d | sort) >"$work/packaged"
   (cd "$work/tree" && find . ! -type d | sort) >"$work/installed"
