@@ -27,5 +27,5 @@ add_custom_command(
   COMMENT "Drawing pictureplot's picture function.dat")
 add_custom_target(picture_data ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/function.dat)
 
-install(TARGETS pictureplot picturetool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT picture)
+install_programs(picture pictureplot picturetool)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/function.dat DESTINATION ${CMAKE_INSTALL_DATADIR}/funcplot COMPONENT picture)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian package on this machine, uses it as a user would, and
-# removes it again, leaving the machine as it was: the programs start from
+# Checks the Debian package as a file (deb_check.sh), then installs it on
+# this machine, uses it as a user would, and removes it again, leaving the
+# machine as it was: the programs start from
 # /usr/bin in a window under Xvfb and show their screens, pictureplot shows
 # the installed picture whatever folder it starts in, the manual pages
 # open with man, and after apt-get remove none of the package's files and
@@ -26,6 +27,8 @@ if dpkg-query -W -f='${Status}' funcplot 2>/dev/null | grep -q 'ok installed'; t
   exit 0
 fi
 in_xvfb 1280x1024 300 "$0" "$@"
+# First the package as a file: lintian, hardening, its files' checks.
+"$here/deb_check.sh" "$deb"
 
 work=$(mktemp -d)
 pid=
