@@ -30,6 +30,8 @@ struct Backend {
     virtual long long milliseconds();
     // Ends the program if a stop was asked for; no present, no input step.
     virtual void checkStop() {}
+    // The program draws this formula now (announceFormula).
+    virtual void formulaShown(const char*) {}
 };
 
 // Installs the backend used from now on (nullptr: the default again).

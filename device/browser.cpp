@@ -26,6 +26,11 @@ constexpr int busyYieldMs = 8;   // passes that run without waiting still let th
 // A smooth wheel (touchpad) rolls in pixels: this many CSS pixels are one
 // notch, about what a mouse wheel's notch scrolls.
 constexpr double wheelNotchPixels = 100;
+// Two fingers moving apart or together by this ratio are one notch.
+constexpr double pinchRatio = 1.25;
+// A link's formula is cut here before it is typed: the key queue holds it
+// with its Enter whatever the line's limit.
+constexpr int linkCharacters = 200;
 
 // The page's own JavaScript, laid out as JavaScript.
 // clang-format off
@@ -72,6 +77,123 @@ EM_JS(void, wakeWaiter, (), {
     if (Module.funcplotWake) Module.funcplotWake();
 });
 
+// Pointer events for mouse, pen and touch alike, on the canvas and, for the
+// rest of a drag, anywhere.  A touch is the left button held at the
+// finger; a second finger ends it and pinches: each change of the fingers'
+// distance by pinchRatio is a wheel notch.  Coordinates go to the backend
+// as CSS pixels.
+EM_JS(void, listenPointers, (double pinchRatio), {
+    const canvas = document.getElementById('screen');
+    const touches = new Map();   // touch pointers down: id -> [x, y]
+    let pinchBase = 0;           // the fingers' distance at the last notch, 0: no pinch
+    const spread = () => {
+        const [a, b] = [...touches.values()];
+        return Math.hypot(a[0] - b[0], a[1] - b[1]);
+    };
+    const send = (kind, e) => _funcplotPointer(kind, e.button, e.buttons, e.clientX, e.clientY,
+                                               e.pointerType === 'touch' ? 1 : 0);
+    canvas.addEventListener('pointerdown', (e) => {
+        e.preventDefault();
+        if (e.pointerType !== 'touch') {
+            canvas.focus({preventScroll: true});   // a finger keeps the soft keyboard's field
+            return send(0, e);
+        }
+        canvas.setPointerCapture(e.pointerId);
+        touches.set(e.pointerId, [e.clientX, e.clientY]);
+        if (touches.size === 1 && !pinchBase) return send(0, e);
+        if (touches.size === 2) {
+            _funcplotPointer(2, 0, 0, e.clientX, e.clientY, 1);   // the first finger lets go where it is
+            pinchBase = Math.max(1, spread());
+        }
+    });
+    document.addEventListener('pointermove', (e) => {
+        if (e.pointerType !== 'touch') return send(1, e);
+        if (!touches.has(e.pointerId)) return;
+        touches.set(e.pointerId, [e.clientX, e.clientY]);
+        if (!pinchBase) return send(1, e);
+        if (touches.size !== 2) return;
+        const ratio = spread() / pinchBase;
+        if (ratio >= pinchRatio || ratio <= 1 / pinchRatio) {
+            _funcplotPinch(ratio > 1 ? 1 : -1);
+            pinchBase = spread();
+        }
+    });
+    const up = (e) => {
+        if (e.pointerType !== 'touch') return send(2, e);
+        if (!touches.delete(e.pointerId)) return;
+        if (!pinchBase) {
+            send(2, e);
+            if (Module.onFormulaLineTouched && e.type === 'pointerup') Module.onFormulaLineTouched(e);
+        }
+        if (touches.size === 0) pinchBase = 0;
+    };
+    document.addEventListener('pointerup', up);
+    document.addEventListener('pointercancel', up);
+});
+
+// The page's text field takes the soft keyboard: what it receives becomes
+// keys and the field is emptied again, so the program's line stays the only
+// text.  Deletion is Backspace, a line break Enter; text still being
+// composed waits for the composition's end.  The on-page keys (data-keys:
+// one or two codes) type theirs, repeating while held.
+EM_JS(void, listenTyping, (), {
+    const field = document.getElementById('typing');
+    if (field) {
+        const take = () => {
+            for (const c of field.value) _funcplotCharacter(c.codePointAt(0));
+            field.value = "";
+        };
+        field.addEventListener('beforeinput', (e) => {
+            if (e.inputType.startsWith('delete') && field.value === "") {
+                e.preventDefault();
+                _funcplotKeys(8, 0, 1);
+            } else if (e.inputType === 'insertLineBreak' || e.inputType === 'insertParagraph') {
+                e.preventDefault();
+                take();
+                _funcplotKeys(13, 0, 1);
+            }
+        });
+        field.addEventListener('input', (e) => { if (!e.isComposing) take(); });
+        field.addEventListener('compositionend', take);
+    }
+    for (const button of document.querySelectorAll('[data-keys]')) {
+        const codes = button.dataset.keys.split(' ').map(Number);
+        let timer = 0;
+        const type = () => _funcplotKeys(codes[0], codes[1] || 0, codes.length);
+        const stop = () => { clearTimeout(timer); timer = 0; };
+        button.addEventListener('pointerdown', (e) => {
+            e.preventDefault();   // the field keeps the focus, the soft keyboard stays
+            stop();
+            type();
+            if (button.dataset.repeat !== undefined) {
+                const again = () => { type(); timer = setTimeout(again, 100); };
+                timer = setTimeout(again, 400);
+            }
+        });
+        for (const end of ['pointerup', 'pointercancel', 'pointerleave']) button.addEventListener(end, stop);
+        button.addEventListener('contextmenu', (e) => e.preventDefault());
+    }
+});
+
+// A link's formula, #f=TEXT (percent-encoded): typed with Enter at the start.
+// Only what the line takes, printable ASCII, and no more than the key queue
+// holds; the line itself stops at its limit.
+EM_JS(void, typeLinkFormula, (int maxCharacters), {
+    const m = /^#f=(.*)$/.exec(location.hash);
+    if (!m) return;
+    let text = "";
+    try { text = decodeURIComponent(m[1]); } catch (e) { return; }
+    text = [...text].filter((c) => c >= ' ' && c <= '~').join("").slice(0, maxCharacters);
+    for (const c of text) _funcplotCharacter(c.codePointAt(0));
+    _funcplotKeys(13, 0, 1);
+});
+
+// The address holds a link to the formula shown.
+EM_JS(void, showFormulaInAddress, (const char* text), {
+    const link = '#f=' + encodeURIComponent(UTF8ToString(text));
+    if (location.hash !== link) history.replaceState(null, "", link);
+});
+
 // The program has left the graphics screen: its end, for the page (the
 // runtime's own exit is not reported once main has waited).
 EM_JS(void, screenClosed, (), {
@@ -83,12 +205,14 @@ uint32_t rgba[screenMaxWidth * screenMaxHeight];
 uint32_t paletteRgba[16];   // the palette as RGBA bytes in a little-endian word
 
 struct Browser final : Backend {
-    bool opened = false, listening = false;
+    bool opened = false, listening = false, pointersListened = false;
     int width = 0, height = 0;
     long frameRequest = 0;   // pending animation frame, 0: none
     bool drawnPointerShown = false;
+    bool touching = false;   // the last pointer input was a touch: no arrow is drawn
     int drawnPointerX = -1, drawnPointerY = -1;
     bool modeChanged = false;
+    bool linkTyped = false;
     int buttons = 0;   // pressed on the canvas and not released since
     ShowBurst showBurst;
     KeyTaken keyTaken;
@@ -109,6 +233,8 @@ struct Browser final : Backend {
         opened = true;
         modeChanged = true;
         if (!listening) listen();
+        if (!linkTyped) typeLinkFormula(linkCharacters);
+        linkTyped = true;
         return true;
     }
 
@@ -130,11 +256,12 @@ struct Browser final : Backend {
     {
         const char* doc = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
         emscripten_set_keydown_callback(doc, this, true, onKey);
-        emscripten_set_mousedown_callback("#screen", this, true, onMouse);
-        emscripten_set_mousemove_callback(doc, this, true, onMouse);
-        emscripten_set_mouseup_callback(doc, this, true, onMouse);
         emscripten_set_wheel_callback("#screen", this, true, onWheel);
-        listening = true;
+        if (!pointersListened) {   // plain listeners: they stay for a next mode
+            listenPointers(pinchRatio);
+            listenTyping();
+        }
+        pointersListened = listening = true;
     }
 
     // Any input: a frame if it shows, and the program woken.
@@ -165,24 +292,26 @@ struct Browser final : Backend {
         }
     }
 
-    // A press, move or release: the pixel under the pointer and the buttons.
-    static EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* data)
+    // A pointer's press (kind 0), move (1) or release (2) at CSS pixel
+    // (clientX, clientY): the pixel under it and the buttons pressed on the
+    // canvas.  A touch is the left button.
+    void pointerEvent(int kind, int button, int domButtons, double clientX, double clientY, bool touch)
     {
-        Browser& b = *static_cast<Browser*>(data);
-        // DOM buttons 0 left, 1 middle, 2 right; ours bit 0 left, 1 right, 2 middle.
+        if (!opened) return;
+        // DOM buttons 0 left, 1 middle, 2 right; ours bit 0 left, 1 right, 2 middle (DOM's bits).
         constexpr int bitOf[3] = {1, 4, 2};
-        const int bit = e->button >= 0 && e->button < 3 ? bitOf[e->button] : 0;
-        if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) b.buttons |= bit;
-        else if (type == EMSCRIPTEN_EVENT_MOUSEUP) b.buttons &= ~bit;
-        else b.buttons &= e->buttons;   // released where we did not see it (DOM bits are ours)
-        double r[4];                    // whole CSS pixels: the page places the canvas so
+        const int bit = touch ? 1 : button >= 0 && button < 3 ? bitOf[button] : 0;
+        if (kind == 0) buttons |= bit;
+        else if (kind == 2) buttons &= touch ? 0 : ~bit;
+        else if (!touch) buttons &= domButtons;   // released where we did not see it
+        double r[4];                              // whole CSS pixels: the page places the canvas so
         canvasRect(r);
-        if (b.width)
-            setPointerPosition(displayToScreen(e->clientX, int(std::lround(r[0])), int(std::lround(r[2])), b.width),
-                               displayToScreen(e->clientY, int(std::lround(r[1])), int(std::lround(r[3])), b.height));
-        setPointerButtons(b.buttons);
-        inputCame(b);
-        return type == EMSCRIPTEN_EVENT_MOUSEDOWN;
+        setPointerPosition(
+            displayToScreen(std::lround(clientX), int(std::lround(r[0])), int(std::lround(r[2])), width),
+            displayToScreen(std::lround(clientY), int(std::lround(r[1])), int(std::lround(r[3])), height));
+        setPointerButtons(buttons);
+        touching = touch;
+        inputCame(*this);
     }
 
     // The wheel in notches: each event of a wheel that counts lines or
@@ -207,11 +336,14 @@ struct Browser final : Backend {
         return EM_TRUE;
     }
 
+    // A finger needs no arrow under it.
+    bool arrowShown() const { return pointerShown() && !touching; }
+
     // True when the canvas no longer shows the screen and pointer.
     bool presentNeeded() const
     {
         if (!opened) return false;
-        const bool shown = pointerShown();
+        const bool shown = arrowShown();
         return screen.changed || modeChanged || shown != drawnPointerShown ||
                (shown && (pointer.x != drawnPointerX || pointer.y != drawnPointerY));
     }
@@ -241,7 +373,7 @@ struct Browser final : Backend {
             uint32_t* dst = &rgba[y * width];
             for (int x = 0; x < width; ++x) dst[x] = paletteRgba[src[x] & 15];
         }
-        const bool shown = pointerShown();
+        const bool shown = arrowShown();
         if (shown) drawPointerArrow(rgba, width, height, pointer.x, pointer.y);
         putFrame(rgba, width, height);
         presented();   // the whole canvas is put anyway
@@ -276,6 +408,8 @@ struct Browser final : Backend {
         yieldFor(busy ? 0 : active ? activeWaitMs : idleWaitMs);
     }
 
+    void formulaShown(const char* text) override { showFormulaInAddress(text); }
+
     // A page cannot move the host pointer: the arrow shows the new place.
     void warpPointer(int, int) override { scheduleFrame(); }
 
@@ -295,5 +429,42 @@ Browser& theBrowser()
 }
 
 }   // namespace
+
+// The page's input, from listenPointers and listenTyping.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void funcplotPointer(int kind, int button, int buttons, double x, double y, int touch)
+{
+    theBrowser().pointerEvent(kind, button, buttons, x, y, touch != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void funcplotPinch(int notches)
+{
+    addWheelNotches(notches);
+    theBrowser().inputCame(theBrowser());
+}
+
+// One character as text typed, a Unicode code point.
+EMSCRIPTEN_KEEPALIVE void funcplotCharacter(int codePoint)
+{
+    const unsigned cp = unsigned(codePoint);
+    if (cp == 0 || cp > 0x10FFFF) return;
+    char utf8[5] = {};
+    const int more = cp < 0x80 ? 0 : cp < 0x800 ? 1 : cp < 0x10000 ? 2 : 3;
+    constexpr unsigned char lead[4] = {0, 0xC0, 0xE0, 0xF0};
+    utf8[0] = char(lead[more] | cp >> (6 * more));
+    for (int i = 1; i <= more; ++i) utf8[i] = char(0x80 | (cp >> (6 * (more - i)) & 0x3F));
+    int code = 0;
+    if (translateText(utf8, &code, 1) != 1) return;
+    pushKey(code);
+    theBrowser().inputCame(theBrowser());
+}
+
+// A key of one or two codes (0 then a scan code for an extended key).
+EMSCRIPTEN_KEEPALIVE void funcplotKeys(int first, int second, int count)
+{
+    const int codes[2] = {first, second};
+    if (pushKeys(codes, count)) theBrowser().inputCame(theBrowser());
+}
+}
 
 void useBrowserBackend() { setBackend(&theBrowser()); }

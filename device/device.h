@@ -39,6 +39,9 @@
 // Which program is running: window title and error messages.
 void setProgramName(const char* name);
 const char* programName();
+// The formula now drawn, as typed: a page keeps it in its address, so the
+// address is a link to what is shown.
+void announceFormula(const char* text);
 
 // ---- graphics ----
 void setVideoMode(int mode);   // 18, 16 or -1

@@ -215,6 +215,7 @@ uint64_t uniformRun(const uint8_t* p, int rb, bool& uniform)
 
 void setProgramName(const char* name) { currentName = name && *name ? name : "funcplot"; }
 const char* programName() { return currentName; }
+void announceFormula(const char* text) { currentBackend().formulaShown(text); }
 
 uint8_t screenPixel(int page, int x, int y)
 {

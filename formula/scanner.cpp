@@ -1,4 +1,5 @@
 // scanner.cpp - the check and scan of the typed line into the token list.
+#include "device.h"
 #include "formula.h"
 #include "tokens.h"
 
@@ -119,4 +120,5 @@ void scanFormula()
 {
     do readFormulaLine();
     while (!scanFormulaText(formulaText));
+    announceFormula(formulaText);
 }

@@ -24,7 +24,8 @@ let puppeteer = null;
 
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.png': 'image/png', '.dat': 'application/octet-stream',
+  '.png': 'image/png', '.dat': 'application/octet-stream', '.svg': 'image/svg+xml',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // Serves the files of a folder on 127.0.0.1 at a free port.
