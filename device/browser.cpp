@@ -304,11 +304,14 @@ struct Browser final : Backend {
         if (kind == 0) buttons |= bit;
         else if (kind == 2) buttons &= touch ? 0 : ~bit;
         else if (!touch) buttons &= domButtons;   // released where we did not see it
-        double r[4];                              // whole CSS pixels: the page places the canvas so
+        // The canvas stands on whole CSS pixels (the page places it so); a
+        // pointer anywhere inside CSS pixel v reads v, as a mouse event would.
+        double r[4];
         canvasRect(r);
-        setPointerPosition(
-            displayToScreen(std::lround(clientX), int(std::lround(r[0])), int(std::lround(r[2])), width),
-            displayToScreen(std::lround(clientY), int(std::lround(r[1])), int(std::lround(r[3])), height));
+        setPointerPosition(displayToScreen(static_cast<long long>(std::floor(clientX)), int(std::lround(r[0])),
+                                           int(std::lround(r[2])), width),
+                           displayToScreen(static_cast<long long>(std::floor(clientY)), int(std::lround(r[1])),
+                                           int(std::lround(r[3])), height));
         setPointerButtons(buttons);
         touching = touch;
         inputCame(*this);
