@@ -304,14 +304,18 @@ struct Browser final : Backend {
         if (kind == 0) buttons |= bit;
         else if (kind == 2) buttons &= touch ? 0 : ~bit;
         else if (!touch) buttons &= domButtons;   // released where we did not see it
-        // The canvas stands on whole CSS pixels (the page places it so); a
-        // pointer anywhere inside CSS pixel v reads v, as a mouse event would.
+        // In device pixels, which a finger on a phone reaches finer than CSS
+        // pixels: every picture pixel even where the picture is shown smaller.
+        // At 1 device pixel per CSS pixel a pointer anywhere inside CSS pixel v
+        // reads v, as a mouse event's whole position did.
+        const double ratio = emscripten_get_device_pixel_ratio();
         double r[4];
         canvasRect(r);
-        setPointerPosition(displayToScreen(static_cast<long long>(std::floor(clientX)), int(std::lround(r[0])),
-                                           int(std::lround(r[2])), width),
-                           displayToScreen(static_cast<long long>(std::floor(clientY)), int(std::lround(r[1])),
-                                           int(std::lround(r[3])), height));
+        const auto toScreen = [ratio](double client, double start, double length, int size) {
+            return displayToScreen(static_cast<long long>(std::floor(client * ratio)), int(std::lround(start * ratio)),
+                                   int(std::lround(length * ratio)), size);
+        };
+        setPointerPosition(toScreen(clientX, r[0], r[2], width), toScreen(clientY, r[1], r[3], height));
         setPointerButtons(buttons);
         touching = touch;
         inputCame(*this);

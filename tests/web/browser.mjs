@@ -73,3 +73,18 @@ export async function openPage(browser, width, height) {
 }
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// A phone or tablet of puppeteer's list ("Pixel 5", "iPad", ...), its last
+// word "landscape" to turn it.
+export async function emulate(page, words) {
+  const { KnownDevices } = await import('puppeteer-core');
+  const landscape = words[words.length - 1] === 'landscape';
+  const name = (landscape ? words.slice(0, -1) : words).join(' ');
+  const device = KnownDevices[name];
+  if (!device) throw new Error(`no device ${name}`);
+  await page.emulate(device);
+  if (landscape) {
+    const v = device.viewport;
+    await page.setViewport({ ...v, width: v.height, height: v.width, isLandscape: true });
+  }
+}

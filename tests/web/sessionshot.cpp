@@ -15,6 +15,16 @@
 //   wheel N     N notches away from the user (negative: toward it); the page
 //               rolls each as a smooth wheel's 60 and 40 CSS pixels
 //   # ...       a comment                       viewport W H  (pages only)
+//   device NAME [landscape]   (pages only) a phone or tablet emulated
+//   touch       from here on a finger is the pointer: a move with the finger
+//               up only says where the next press lands, and no arrow is
+//               drawn at the end
+//   pinch N     two fingers on the pointer's place: the first presses and
+//               lets go, then N notches (apart: in)
+//   softtype TEXT  typed through the page's text field (the soft keyboard)
+//   button CODES   an on-page key: one code, or 0 and a scan code
+//   link TEXT   the page opened with #f=TEXT: TEXT typed, then Enter
+//   address TEXT   (pages only) the address's formula must be TEXT
 // Each step is followed by idle input points, so that the program has taken
 // it in before the next, as the page test's waits let it, and the session
 // by many, as the page goes on polling while it is compared.
@@ -40,6 +50,8 @@ namespace {
 constexpr int idleAfterStep = 4;
 constexpr int idleAtEnd = 2000;
 
+bool touch = false;   // the session's pointer is a finger: no arrow under it
+
 bool readSession(const char* path, Script& script)
 {
     std::ifstream in(path);
@@ -50,9 +62,29 @@ bool readSession(const char* path, Script& script)
         std::istringstream words(line);
         std::string verb;
         if (!(words >> verb) || verb[0] == '#') continue;
-        if (verb == "type") {
-            for (char c : line.substr(line.find("type") + 5))
+        const std::string rest =
+            line.size() > line.find(verb) + verb.size() ? line.substr(line.find(verb) + verb.size() + 1) : "";
+        if (verb == "type" || verb == "softtype" || verb == "link") {
+            // A link's text as the page types it: printable ASCII, at most 200.
+            int typed = 0;
+            for (char c : rest) {
+                if (verb == "link" && (c < ' ' || c > '~' || typed == 200)) continue;
                 script.key(static_cast<unsigned char>(c)).idle(idleAfterStep);
+                ++typed;
+            }
+            if (verb == "link") script.key('\r').idle(idleAfterStep);
+        } else if (verb == "touch") {
+            touch = true;
+        } else if (verb == "button") {
+            int first = 0, second = 0;
+            words >> first >> second;
+            if (first == 0) script.extended(second);
+            else script.key(first);
+            script.idle(idleAfterStep);
+        } else if (verb == "pinch") {
+            int notches = 0;
+            words >> notches;
+            script.mouse(x, y, 1).mouse(x, y, 0).wheel(notches).idle(idleAfterStep);
         } else if (verb == "key") {
             std::string name;
             words >> name;
@@ -76,13 +108,13 @@ bool readSession(const char* path, Script& script)
             for (int i = 0; i < count; ++i) {
                 x = i % 2 ? x2 : x1;
                 y = i % 2 ? y2 : y1;
-                script.mouse(x, y, buttons).idle(idleAfterStep);
+                if (!touch || buttons) script.mouse(x, y, buttons).idle(idleAfterStep);
             }
         } else if (verb == "move" || verb == "down" || verb == "up") {
             if (verb == "move") words >> x >> y;
             if (verb == "down") buttons = 1;
             if (verb == "up") buttons = 0;
-            script.mouse(x, y, buttons).idle(idleAfterStep);
+            if (!touch || buttons || verb == "up") script.mouse(x, y, buttons).idle(idleAfterStep);
         } else if (verb == "tap") {
             buttons = 0;
             script.mouse(x, y, 1).mouse(x, y, 0).idle(idleAfterStep);
@@ -90,7 +122,7 @@ bool readSession(const char* path, Script& script)
             int notches = 0;
             words >> notches;
             script.wheel(notches).idle(idleAfterStep);
-        } else if (verb != "wait" && verb != "viewport") {
+        } else if (verb != "wait" && verb != "viewport" && verb != "device" && verb != "address") {
             std::fprintf(stderr, "sessionshot: cannot read: %s\n", line.c_str());
             return false;
         }
@@ -117,7 +149,7 @@ int main(int argc, char** argv)
     }
     int width = 0, height = 0;
     std::vector<uint32_t> rgb = screenRgb(screen.shownPage, width, height);
-    if (pointerShown()) drawPointerArrow(rgb.data(), width, height, pointer.x, pointer.y);
+    if (pointerShown() && !touch) drawPointerArrow(rgb.data(), width, height, pointer.x, pointer.y);
     for (uint32_t& c : rgb) c &= 0xFFFFFF;
     const std::string out = argv[2];
     std::FILE* raw = std::fopen((out + ".rgba").c_str(), "wb");

@@ -4,7 +4,11 @@
 // the headless backend's rendering of the same session (sessionshot); Esc,
 // or a session that ends the program, makes the page say that it ended,
 // and its Start again starts the program anew.  Alt+Enter in a session
-// must take the page into full screen or out of it.
+// must take the page into full screen or out of it.  A session may run on
+// an emulated phone or tablet (device), with a finger for the pointer
+// (touch), typing through the page's text field as a soft keyboard does
+// (softtype: key code 229 and inserted text), from a link (#f=) whose
+// address must follow the formula shown (address).
 //
 //   node web_test.mjs PROGRAM SITE SESSIONSHOT SESSIONS WORK
 //
@@ -13,7 +17,7 @@
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { launch, missing, openPage, serve, sleep } from './browser.mjs';
+import { emulate, launch, missing, openPage, serve, sleep } from './browser.mjs';
 
 const [program, ...folders] = process.argv.slice(2);
 const [site, sessionshot, sessions, work] = folders.map((f) => path.resolve(f));
@@ -50,15 +54,84 @@ const canvasBox = (page) => page.evaluate(() => {
 const toPage = (box, x, y) => [box.left + (x + 0.5) * box.width / box.pixelsWide,
                                box.top + (y + 0.5) * box.height / box.pixelsHigh];
 
+// Where a finger must touch for screen pixel (x, y): touches land on whole
+// CSS pixels, and below scale 1 not every screen pixel has one.  The
+// page's mapping: device pixel floor(u * ratio) of the canvas's device
+// pixels (place and size rounded) through displayToScreen.
+async function touchPoint(page, box, x, y) {
+  const ratio = await page.evaluate(() => devicePixelRatio);
+  const reach = (target, start, length, size) => {
+    const origin = Math.round(start * ratio), extent = Math.round(length * ratio);
+    const guess = Math.floor(start + target * length / size);
+    for (let u = guess - 2; u <= guess + 3; u++) {
+      if (Math.floor((2 * (Math.floor(u * ratio) - origin) + 1) * size / (2 * extent)) === target) return u;
+    }
+    throw new Error(`screen pixel ${target} cannot be touched at this scale (canvas from ${start} for ${length}, ratio ${ratio}): choose a neighbour`);
+  };
+  return [reach(x, box.left, box.width, box.pixelsWide), reach(y, box.top, box.height, box.pixelsHigh)];
+}
+
 // The canvas's drawing buffer, RGBA bytes.
 const canvasPixels = (page) => page.evaluate(() => {
   const c = document.getElementById('screen');
   return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
 });
 
+// The step's text as the page types it (softtype) and the finger's state.
 async function run(page, steps) {
+  let touch = false, finger = null, at = [0, 0];
+  const cdp = await page.createCDPSession();
   for (const step of steps) {
     switch (step.verb) {
+      case 'touch': touch = true; break;
+      case 'device': case 'link': break;
+      case 'softtype': {
+        await page.tap('#keyboard');
+        if (!await page.evaluate(() => document.activeElement === document.getElementById('typing'))) {
+          fail('the keyboard key does not focus the text field');
+        }
+        for (const c of step.text) {
+          await cdp.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'Unidentified', windowsVirtualKeyCode: 229 });
+          await cdp.send('Input.insertText', { text: c });
+          await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Unidentified', windowsVirtualKeyCode: 229 });
+          await sleep(10);
+        }
+        if (await page.$eval('#typing', (f) => f.value) !== '') fail('the text field keeps text of its own');
+        await sleep(settleMs);
+        break;
+      }
+      case 'button': {
+        await page.tap(`#keys button[data-keys="${step.text}"]`);
+        await sleep(settleMs);
+        break;
+      }
+      case 'pinch': {
+        // The first finger on the pointer's place, the second beside it moved
+        // away (or nearer) by 1.3 per notch in small steps; the page counts
+        // 1.25 as one.
+        const [cx, cy] = await touchPoint(page, await canvasBox(page), ...at);
+        const side = cx > page.viewport().width / 2 ? -1 : 1;
+        const notches = Number(step.rest[0]);
+        const wide = 40 * Math.pow(1.3, Math.abs(notches));
+        const [from, to] = notches > 0 ? [40, wide] : [wide, 40];
+        const one = await page.touchscreen.touchStart(cx, cy);
+        await sleep(20);
+        const two = await page.touchscreen.touchStart(cx + side * from, cy);
+        const count = 16 * Math.abs(notches);
+        for (let i = 1; i <= count; i++) {
+          await two.move(cx + side * from * Math.pow(to / from, i / count), cy);
+          await sleep(5);
+        }
+        await two.end();
+        await one.end();
+        await sleep(settleMs);
+        break;
+      }
+      case 'address': {
+        const got = await page.evaluate(() => decodeURIComponent(location.hash));
+        if (got !== `#f=${step.text}`) fail(`the address holds ${got}, not #f=${step.text}`);
+        break;
+      }
       case 'type': await page.keyboard.type(step.text, { delay: 10 }); await sleep(settleMs); break;
       case 'key': {
         const [modifier, key] = step.rest[0].includes('+') ? step.rest[0].split('+') : [null, step.rest[0]];
@@ -76,8 +149,9 @@ async function run(page, steps) {
       case 'wait': await sleep(Number(step.rest[0])); break;
       case 'move': {
         const box = await canvasBox(page);
-        const [x, y] = step.rest.map(Number);
-        await page.mouse.move(...toPage(box, x, y));
+        at = step.rest.map(Number);
+        if (!touch) await page.mouse.move(...toPage(box, ...at));
+        else if (finger) await finger.move(...await touchPoint(page, box, ...at));
         await sleep(settleMs);
         break;
       }
@@ -85,8 +159,9 @@ async function run(page, steps) {
         const [count, x1, y1, x2, y2] = step.rest.map(Number);
         const box = await canvasBox(page);
         for (let i = 0; i < count; i++) {
-          const [x, y] = i % 2 ? [x2, y2] : [x1, y1];
-          await page.mouse.move(...toPage(box, x, y));
+          at = i % 2 ? [x2, y2] : [x1, y1];
+          if (!touch) await page.mouse.move(...toPage(box, ...at));
+          else if (finger) await finger.move(...await touchPoint(page, box, ...at));
           await sleep(5);
         }
         await sleep(settleMs);
@@ -101,9 +176,21 @@ async function run(page, steps) {
         await sleep(settleMs);
         break;
       }
-      case 'down': await page.mouse.down(); await sleep(settleMs); break;
-      case 'tap': await page.mouse.down(); await page.mouse.up(); await sleep(settleMs); break;
-      case 'up': await page.mouse.up(); await sleep(settleMs); break;
+      case 'down':
+        if (touch) finger = await page.touchscreen.touchStart(...await touchPoint(page, await canvasBox(page), ...at));
+        else await page.mouse.down();
+        await sleep(settleMs);
+        break;
+      case 'tap':
+        if (touch) await (await page.touchscreen.touchStart(...await touchPoint(page, await canvasBox(page), ...at))).end();
+        else { await page.mouse.down(); await page.mouse.up(); }
+        await sleep(settleMs);
+        break;
+      case 'up':
+        if (touch) { await finger?.end(); finger = null; }
+        else await page.mouse.up();
+        await sleep(settleMs);
+        break;
       case 'viewport': break;
       default: throw new Error(`unknown session step ${step.verb}`);
     }
@@ -134,6 +221,8 @@ try {
     const failuresBefore = failures;
     const steps = readSession(path.join(sessions, file));
     const viewport = steps.find((s) => s.verb === 'viewport')?.rest.map(Number) || [1280, 960];
+    const device = steps.find((s) => s.verb === 'device');
+    const link = steps.find((s) => s.verb === 'link');
 
     // The reference: the same session on the headless backend.
     const reference = path.join(work, `${name}-headless`);
@@ -146,7 +235,8 @@ try {
     }
 
     const { page, errors } = await openPage(browser, ...viewport);
-    await page.goto(`${url}${program}.html`);
+    if (device) await emulate(page, device.rest);
+    await page.goto(`${url}${program}.html${link ? `#f=${encodeURIComponent(link.text)}` : ''}`);
     try {
       await page.waitForFunction(() => Module.funcplotFrames >= 1, { timeout: 5000 });
     } catch {
@@ -155,7 +245,7 @@ try {
       continue;
     }
     const box = await canvasBox(page);
-    if (box.width / box.height !== 4 / 3 || box.width % 640 !== 0) fail(`${name}: canvas shown at ${box.width}x${box.height}`);
+    if (!device && (box.width / box.height !== 4 / 3 || box.width % 640 !== 0)) fail(`${name}: canvas shown at ${box.width}x${box.height}`);
     await run(page, steps);
 
     if (ends) {
