@@ -1,0 +1,153 @@
+// phone_test.mjs - the pages on emulated phones and tablets, and offline:
+// in portrait and landscape the whole picture is visible at 4:3 beside the
+// on-page keys and nothing scrolls or zooms, not even under a finger or a
+// pinch; the keys are there only on touch screens; a finger held on an edge
+// band pans about ten times a second; with the server gone after a first
+// visit, every page still starts and draws its first frame.
+//
+//   node phone_test.mjs SITE
+//
+// Exit status 0: passed; 1: failed; 77: skipped (no Chromium or no
+// puppeteer-core).
+import path from 'node:path';
+import { emulate, launch, missing, openPage, serve, sleep } from './browser.mjs';
+
+const site = path.resolve(process.argv[2] || '');
+if (process.argv.length !== 3) {
+  console.error('usage: node phone_test.mjs SITE');
+  process.exit(2);
+}
+const lack = await missing();
+if (lack) {
+  console.log(`phone pages: skipped: ${lack}`);
+  process.exit(77);
+}
+const programs = ['panelplot', 'panelplot30', 'pictureplot'];
+const devices = ['Pixel 5', 'Pixel 5 landscape', 'iPhone SE', 'iPhone SE landscape', 'iPad', 'iPad landscape'];
+let failures = 0;
+const fail = (text) => { console.log(`FAIL ${text}`); failures++; };
+
+const started = (page) => page.waitForFunction(() => Module.funcplotFrames >= 1, { timeout: 10000 });
+const measure = (page) => page.evaluate(() => {
+  const box = (id) => { const r = document.getElementById(id).getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
+  const keys = document.getElementById('keys');
+  return {
+    width: innerWidth, height: innerHeight, canvas: box('screen'), keys: box('keys'),
+    keysShown: getComputedStyle(keys).display !== 'none',
+    scrollWidth: document.documentElement.scrollWidth, scrollHeight: document.documentElement.scrollHeight,
+    scrolled: [scrollX, scrollY], zoom: visualViewport ? visualViewport.scale : 1,
+  };
+});
+const inside = (r, width, height) => r[0] >= 0 && r[1] >= 0 && r[2] <= width + 0.5 && r[3] <= height + 0.5;
+const overlap = (a, b) => a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
+
+// The page as it is laid out; label names the case.
+function checkLayout(m, label, touchScreen) {
+  const [l, t, r, b] = m.canvas;
+  if (!inside(m.canvas, m.width, m.height)) fail(`${label}: picture ${m.canvas} not inside ${m.width}x${m.height}`);
+  if (Math.abs((r - l) * 3 / 4 - (b - t)) > 1) fail(`${label}: picture ${r - l}x${b - t} is not 4:3`);
+  if ((r - l) >= 640 && (r - l) % 640 !== 0) fail(`${label}: picture ${r - l} wide is not a whole scale`);
+  if (m.scrollWidth > m.width || m.scrollHeight > m.height) fail(`${label}: page of ${m.scrollWidth}x${m.scrollHeight} scrolls`);
+  if (m.keysShown !== touchScreen) fail(`${label}: on-page keys ${m.keysShown ? 'shown' : 'missing'}`);
+  if (touchScreen && (!inside(m.keys, m.width, m.height) || overlap(m.keys, m.canvas))) {
+    fail(`${label}: keys ${m.keys} off the screen or over the picture ${m.canvas}`);
+  }
+}
+
+const { server, url } = await serve(site);
+const { browser, close } = await launch();
+try {
+  for (const program of programs) {
+    for (const device of devices) {
+      const label = `${program} on ${device}`;
+      const { page, errors } = await openPage(browser, 800, 600);
+      await emulate(page, device.split(' '));
+      await page.goto(`${url}${program}.html`);
+      await started(page);
+      checkLayout(await measure(page), label, true);
+      // A swipe and a pinch on the picture move neither the page nor its zoom.
+      const [l, t, r, b] = (await measure(page)).canvas;
+      const [cx, cy] = [(l + r) / 2, (t + b) / 2];
+      const one = await page.touchscreen.touchStart(cx, cy);
+      for (let i = 1; i <= 10; i++) { await one.move(cx - 8 * i, cy - 8 * i); await sleep(5); }
+      const two = await page.touchscreen.touchStart(cx + 10, cy + 10);
+      for (let i = 1; i <= 10; i++) { await two.move(cx + 10 + 8 * i, cy + 10 + 8 * i); await sleep(5); }
+      await two.end();
+      await one.end();
+      await sleep(100);
+      const after = await measure(page);
+      if (after.scrolled[0] || after.scrolled[1] || after.zoom !== 1) {
+        fail(`${label}: the page scrolled to ${after.scrolled} or zoomed to ${after.zoom} under the fingers`);
+      }
+      if (errors.length) fail(`${label}: console errors: ${errors.join(' | ')}`);
+      await page.close();
+    }
+    const { page } = await openPage(browser, 1280, 960);
+    await page.goto(`${url}${program}.html`);
+    await started(page);
+    checkLayout(await measure(page), `${program} on the desktop`, false);
+    await page.close();
+  }
+
+  // A finger held on the left band: a pan on the touch, then one every
+  // 100 ms, each a redraw and so a frame (no arrow is drawn under a finger).
+  {
+    const { page } = await openPage(browser, 800, 600);
+    await emulate(page, ['iPad', 'landscape']);
+    await page.goto(`${url}panelplot.html#f=x`);
+    await started(page);
+    await sleep(500);
+    const r = (await measure(page)).canvas;
+    const scale = (r[2] - r[0]) / 640;
+    const finger = await page.touchscreen.touchStart(r[0] + 5 * scale, r[1] + 200 * scale);
+    await sleep(300);
+    const before = await page.evaluate(() => Module.funcplotFrames);
+    await sleep(2000);
+    const frames = await page.evaluate(() => Module.funcplotFrames) - before;
+    await finger.end();
+    const rate = frames / 2;
+    if (rate < 6 || rate > 14) fail(`a finger held on the left band pans ${rate} times a second, not about 10`);
+    else console.log(`held band: ${rate} pans a second`);
+    await page.close();
+  }
+
+  // Offline: a first visit keeps the site; with the server gone the pages
+  // still start.
+  {
+    const { page, errors } = await openPage(browser, 1280, 960);
+    await page.goto(`${url}index.html`);
+    const kept = await page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      for (let i = 0; i < 100; i++) {
+        const names = await caches.keys();
+        if (names.length) {
+          const cache = await caches.open(names[0]);
+          const count = (await cache.keys()).length;
+          if (count >= 30) return count;
+        }
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+      return 0;
+    });
+    if (!kept) fail('the service worker keeps no files');
+    server.closeAllConnections();
+    await new Promise((resolve) => server.close(resolve));
+    errors.length = 0;
+    for (const program of programs) {
+      try {
+        await page.goto(`${url}${program}.html`);
+        await started(page);
+      } catch (e) {
+        fail(`${program} does not start without the server: ${e.message}`);
+      }
+    }
+    const shown = errors.filter((e) => !e.startsWith('request failed'));
+    if (shown.length) fail(`offline: console errors: ${shown.join(' | ')}`);
+    await page.close();
+  }
+} finally {
+  await close();
+  if (server.listening) server.close();
+}
+console.log(failures ? `phone pages: ${failures} failures` : 'phone pages: ok');
+process.exit(failures ? 1 : 0);
