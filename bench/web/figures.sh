@@ -38,6 +38,15 @@ for p in panelplot panelplot30 pictureplot; do
                  END {printf "| %s | %d ms | %.1f KB | %.1f KB | %.1f KB | %s %% |\n", p, f, j / 1000, w / 1000, (j + w) / 1000, i}' "$tmp"
 done
 echo
+echo "On an emulated phone (Chromium's Pixel 5: 393 x 851 CSS pixels at 3 device pixels"
+echo "each, touch), navigation to the first frame (median of 5, cache off):"
+echo "$(awk '$1 == "phone" {printf "%s%s %d ms", sep, $2, $3; sep = ", "}' "$tmp")."
+echo
+echo "A key's press to the frame that shows its change, in panelplot's page (from the key"
+echo "event's timestamp to the end of the animation frame callback that put the canvas;"
+echo "median of 20 presses 250 ms apart): + and - $(awk '$1 == "key" && $2 == "plus" {print $3}' "$tmp") ms, the arrows"
+echo "$(awk '$1 == "key" && $2 == "arrows" {print $3}' "$tmp") ms."
+echo
 echo "The redraw benchmark's formulas (bench/plotview/redrawtime.cpp: one redrawPlot in"
 echo "panelplot's first view, median of 15 rounds of 20 after 100 to warm up), native and"
 echo "in its page built as the programs are; three runs of each taken in turn, medians;"

@@ -8,12 +8,19 @@
 //   page FORMULA US            its page, three runs each, taken in turn
 //   idle PROGRAM PERCENT       CPU of all Chromium's processes, % of one
 //                              core, over 10 s with a formula shown
+//   phone PROGRAM MS           the same first frame on an emulated Pixel 5
+//                              (median of 5 loads, cache off)
+//   key NAME MS                a key's press to the animation frame that
+//                              put its change on the canvas, panelplot,
+//                              median of 20 presses
+// The key figures want a quiet machine: a press is timed from the event's
+// own timestamp.
 //
 //   node pages.mjs BUILD-WEB REDRAWTIME
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { launch, missing, openPage, serve, sleep } from '../../tests/web/browser.mjs';
+import { emulate, launch, missing, openPage, serve, sleep } from '../../tests/web/browser.mjs';
 
 const buildWeb = path.resolve(process.argv[2]);
 const redrawtime = path.resolve(process.argv[3]);
@@ -59,6 +66,56 @@ try {
     console.log(`first ${program} ${median(times).toFixed(0)}`);
     const size = (ext) => fs.statSync(path.join(buildWeb, 'site', `${program}${ext}`)).size;
     console.log(`size ${program} ${size('.js')} ${size('.wasm')}`);
+  }
+
+  for (const program of programs) {
+    const times = [];
+    for (let i = 0; i < 5; i++) {
+      const { page } = await openPage(browser, 800, 600);
+      await emulate(page, ['Pixel', '5']);
+      await page.setCacheEnabled(false);
+      await page.goto(`${site.url}${program}.html`);
+      await page.waitForFunction(() => Module.funcplotFirstFrame, { timeout: 10000 });
+      times.push(await page.evaluate(() => Module.funcplotFirstFrame));
+      await page.close();
+    }
+    console.log(`phone ${program} ${median(times).toFixed(0)}`);
+  }
+
+  {
+    // Each press well apart from the last frame; its time from the key
+    // event's timestamp to the first animation frame that put the canvas.
+    const { page } = await openPage(browser, 1280, 960);
+    await page.evaluateOnNewDocument(() => {
+      window.keyTimes = [];
+      document.addEventListener('keydown', (e) => { window.keyAt = e.timeStamp; }, true);
+      const request = window.requestAnimationFrame.bind(window);
+      window.requestAnimationFrame = (callback) => request((time) => {
+        const before = Module.funcplotFrames;
+        callback(time);
+        // The frame's own timestamp is when the frame began, which may come
+        // before a key taken in the same frame: the canvas is put now.
+        if (Module.funcplotFrames !== before && window.keyAt !== undefined) {
+          window.keyTimes.push(performance.now() - window.keyAt);
+          window.keyAt = undefined;
+        }
+      });
+    });
+    await page.goto(`${site.url}panelplot.html#f=sin(x)%2Fx*5`);
+    await page.waitForFunction(() => Module.funcplotFrames >= 2, { timeout: 10000 });
+    await sleep(500);
+    for (const [name, keys] of [['plus', ['+', '-']], ['arrows', ['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown']]]) {
+      const times = [];
+      for (let i = 0; i < 20; i++) {
+        await page.evaluate(() => { window.keyTimes = []; });
+        await page.keyboard.press(keys[i % keys.length]);
+        await sleep(250);
+        const got = await page.evaluate(() => window.keyTimes);
+        if (got.length) times.push(got[0]);
+      }
+      console.log(`key ${name} ${times.length ? median(times).toFixed(1) : '?'}`);
+    }
+    await page.close();
   }
 
   for (let run = 0; run < 3; run++) {
