@@ -121,10 +121,7 @@ EM_JS(void, listenPointers, (double pinchRatio), {
     const up = (e) => {
         if (e.pointerType !== 'touch') return send(2, e);
         if (!touches.delete(e.pointerId)) return;
-        if (!pinchBase) {
-            send(2, e);
-            if (Module.onFormulaLineTouched && e.type === 'pointerup') Module.onFormulaLineTouched(e);
-        }
+        if (!pinchBase) send(2, e);
         if (touches.size === 0) pinchBase = 0;
     };
     document.addEventListener('pointerup', up);

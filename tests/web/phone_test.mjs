@@ -1,7 +1,7 @@
 // phone_test.mjs - the pages on emulated phones and tablets, and offline:
 // in portrait and landscape the whole picture is visible at 4:3 beside the
 // on-page keys and nothing scrolls or zooms, not even under a finger or a
-// pinch; the keys are there only on touch screens; a finger held on an edge
+// pinch; a tap on the formula line focuses the soft keyboard's field; the keys are there only on touch screens; a finger held on an edge
 // band pans about ten times a second; with the server gone after a first
 // visit, every page still starts and draws its first frame.
 //
@@ -79,6 +79,14 @@ try {
       if (after.scrolled[0] || after.scrolled[1] || after.zoom !== 1) {
         fail(`${label}: the page scrolled to ${after.scrolled} or zoomed to ${after.zoom} under the fingers`);
       }
+      // A tap on the formula line opens the soft keyboard: its field has the focus.
+      const lineRow = program === 'pictureplot' ? 20 : 472;
+      const scale = (r - l) / 640;
+      await page.touchscreen.tap(l + 100 * scale, t + lineRow * scale * 480 / (program === 'pictureplot' ? 350 : 480));
+      await sleep(50);
+      if (!await page.evaluate(() => document.activeElement === document.getElementById('typing'))) {
+        fail(`${label}: a tap on the formula line does not open the soft keyboard`);
+      }
       if (errors.length) fail(`${label}: console errors: ${errors.join(' | ')}`);
       await page.close();
     }
@@ -140,6 +148,12 @@ try {
       } catch (e) {
         fail(`${program} does not start without the server: ${e.message}`);
       }
+    }
+    try {
+      await page.reload();
+      await started(page);
+    } catch (e) {
+      fail(`a reload without the server does not start the page: ${e.message}`);
     }
     const shown = errors.filter((e) => !e.startsWith('request failed'));
     if (shown.length) fail(`offline: console errors: ${shown.join(' | ')}`);
