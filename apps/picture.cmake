@@ -1,6 +1,6 @@
 # pictureplot, its picture, and the picture tool.
 add_executable(pictureplot pictureplot.cpp)
-target_link_libraries(pictureplot PRIVATE picture ${FUNCPLOT_BACKEND})
+target_link_libraries(pictureplot PRIVATE picture program_options ${FUNCPLOT_BACKEND})
 
 if(EMSCRIPTEN)
   # The page fetches function.dat beside it into the program's folder.
@@ -16,8 +16,10 @@ if(EMSCRIPTEN)
   return()
 endif()
 
+window_icon(pictureplot)
+
 add_executable(picturetool picturetool.cpp)
-target_link_libraries(picturetool PRIVATE picture_file device)
+target_link_libraries(picturetool PRIVATE picture_file program_options device)
 
 # The project's picture, next to the program so `./pictureplot` finds it.
 add_custom_command(

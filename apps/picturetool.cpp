@@ -26,6 +26,7 @@
 #include "device.h"
 #include "headless.h"
 #include "newfile.h"
+#include "options.h"
 #include "picture.h"
 #include "pngfile.h"
 #include "screen.h"
@@ -43,8 +44,29 @@ int usage()
 {
     fprintf(stderr,
             "usage: picturetool encode IN.png OUT.dat\n"
-            "       picturetool decode IN.dat OUT.png\n");
+            "       picturetool decode IN.dat OUT.png\n"
+            "       picturetool --help | --version\n");
     return 2;
+}
+
+void printUsage()
+{
+    printf(
+        "Usage: picturetool encode IN.png OUT.dat\n"
+        "       picturetool decode IN.dat OUT.png\n"
+        "       picturetool --help | --version\n"
+        "\n"
+        "Converts between PNG images and pictureplot's picture files (function.dat),\n"
+        "640 x 350 pixels of 16 colours.\n"
+        "\n"
+        "  encode    a 640 x 350 PNG to a picture file, each colour the nearest of\n"
+        "            the 16 (transparent pixels black)\n"
+        "  decode    a picture file to a PNG, exactly as pictureplot draws it\n"
+        "\n"
+        "IN may be a pipe or a FIFO; OUT is replaced only once the new file is\n"
+        "complete.  Status 0 on success, 1 on failure (one line on standard error),\n"
+        "2 for a wrong command line.\n"
+        "The manual: man picturetool\n");
 }
 
 // ---- the input ----
@@ -233,6 +255,7 @@ int main(int argc, char** argv)
     setProgramName("picturetool");
     std::signal(SIGPIPE, SIG_IGN);   // a message nobody reads is lost, not fatal
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, onFatalSignal);
+    if (answerOption(argc, argv, printUsage)) return 0;
     if (argc != 4) return usage();
     try {
         if (strcmp(argv[1], "encode") == 0) return encode(argv[2], argv[3]);

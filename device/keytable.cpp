@@ -30,7 +30,7 @@ constexpr HostKey hostKeys[] = {
     {59, "F2", K::extended, scanF1 + 1},
     {60, "F3", K::extended, scanF1 + 2},
     {61, "F4", K::extended, scanF1 + 3},
-    {62, "F5", K::extended, scanF1 + 4},
+    {62, "F5", K::extendedOrShot, scanF1 + 4},   // Ctrl+F5: DOSBox's screenshot key
     {63, "F6", K::extended, scanF1 + 5},
     {64, "F7", K::extended, scanF1 + 6},
     {65, "F8", K::extended, scanF1 + 7},
@@ -78,6 +78,7 @@ KeyTranslation translateKey(const HostKey* key, int letter, int mods)
         switch (key->kind) {
         case K::code: return one(key->value);
         case K::extended: return ext(key->value);
+        case K::extendedOrShot: return ctrl ? KeyTranslation{KeyTranslation::saveScreen, 0, {0, 0}} : ext(key->value);
         case K::keypad:
             if (!(mods & keyNumLock)) return ext(key->value);
             break;
@@ -127,10 +128,12 @@ bool oneCharacter(const char* text)
 
 KeyTranslation translateBrowserKey(const char* code, const char* key, int mods)
 {
+    const HostKey* host = hostKeyByName(code);
+    if (host && host->kind == K::extendedOrShot && (mods & keyCtrl)) return {KeyTranslation::none, 0, {0, 0}};
     const bool single = oneCharacter(key);
     int letter = single ? key[0] | 0x20 : 0;
     if (letter < 'a' || letter > 'z') letter = 0;
-    const KeyTranslation t = translateKey(hostKeyByName(code), letter, mods | (single ? keyNumLock : 0));
+    const KeyTranslation t = translateKey(host, letter, mods | (single ? keyNumLock : 0));
     if (t.action != KeyTranslation::none || !single) return t;
     const bool ctrl = mods & keyCtrl, alt = mods & keyAlt;
     if (ctrl != alt) return t;

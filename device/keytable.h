@@ -9,15 +9,19 @@
 //  - translateKey gives the codes of keycodes.h: Enter, Esc, Backspace, Tab
 //    (Shift+Tab extended), Ctrl+letter 1..26, keypad + and -, extended keys
 //    keyExtended then the scan code (keypad digits only with Num Lock off,
-//    else they are text); Alt+Enter and Print Screen are the backend's own
-//    actions.
+//    else they are text); Alt+Enter, Print Screen and Ctrl+F5 are the
+//    backend's own actions (Ctrl+F5 saves the screen as Print Screen does,
+//    for desktops that keep Print Screen for their own screenshots).
+//  - translateBrowserKey leaves Ctrl+F5 to the browser (a reload): no
+//    action, no key.
 //  - translateText turns UTF-8 text into one code per character: ASCII as
 //    itself, others their code page 437 code or else 128 + low 7 bits.
 #pragma once
 
 #include <cstdint>
 
-enum class KeyKind : uint8_t { code, extended, keypad, enter, tab, printScreen };
+// extendedOrShot: an extended key that with Ctrl saves the screen (F5).
+enum class KeyKind : uint8_t { code, extended, extendedOrShot, keypad, enter, tab, printScreen };
 
 struct HostKey {
     int usage;          // USB HID usage, = SDL_Scancode

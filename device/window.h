@@ -10,18 +10,39 @@
 //    <reason>" on stderr and exit status 3.
 //  - Closing the window, SIGINT or SIGTERM ends the program with status 0 at
 //    the next input point.  Alt+Enter toggles full screen (with no window
-//    manager to grant it, the window covers the display); Print Screen
-//    saves the shown screen as a PNG in the current folder.  Neither reaches
-//    the program.
+//    manager to grant it, the window covers the display); Print Screen, or
+//    Ctrl+F5 where the desktop keeps Print Screen for itself, saves the
+//    shown screen as a PNG in the current folder.  None of them reaches the
+//    program.
 //  - Keys go through the shared key table (keytable.h); the functions
 //    below take SDL's values as plain integers.
+//  - setWindowIcons, called before the window opens, gives it the
+//    program's own icon: the largest size through SDL; where the window is
+//    X11's, every size in _NET_WM_ICON, so that a desktop takes the one
+//    drawn for its size rather than a scaled one.
 #pragma once
 
 #include "keytable.h"
 
+#include <cstddef>
 #include <cstdint>
 
 void useWindowBackend();
+
+// One size of an icon: size x size colour indices 0..15 of the screen's
+// palette, row by row from the top-left corner.
+struct WindowIcon {
+    int size;
+    const uint8_t* pixels;
+};
+
+// The sizes of the program's icon, kept (not copied) for every window
+// opened after the call; none: the desktop's own.
+void setWindowIcons(const WindowIcon* icons, int count);
+
+// Sets _NET_WM_ICON when SDL draws through X11 (the SDL_Window as void*):
+// `count` cardinals, each size's width, height and ARGB pixels in turn.
+void setX11WindowIcon(void* sdlWindow, const uint32_t* cardinals, size_t count);
 
 // A key press (SDL_Scancode, SDL_Keycode, SDL_Keymod) through the shared
 // key table (keytable.h); the keycode gives only the layout's letter.

@@ -45,7 +45,37 @@ void onStopSignal(int) { stopRequested = 1; }
 constexpr int idleWaitMs = 16;      // a pump with nothing to do; any event ends the wait at once
 constexpr int readKeyWaitMs = 20;   // read key waiting for a key
 
-// Print Screen: each press a new PNG in the current folder, named
+const WindowIcon* windowIcons = nullptr;   // setWindowIcons'
+int windowIconCount = 0;
+
+// The program's icon on a new window: the largest size through SDL (for
+// any video driver), then every size where the window is X11's.
+void showWindowIcon(SDL_Window* window)
+{
+    std::vector<uint32_t> cardinals;   // _NET_WM_ICON's: each size's width, height and ARGB pixels
+    int largest = 0;
+    size_t largestAt = 0;
+    for (int i = 0; i < windowIconCount; ++i) {
+        const WindowIcon& icon = windowIcons[i];
+        cardinals.push_back(uint32_t(icon.size));
+        cardinals.push_back(uint32_t(icon.size));
+        if (icon.size > largest) {
+            largest = icon.size;
+            largestAt = cardinals.size();
+        }
+        for (int p = 0; p < icon.size * icon.size; ++p)
+            cardinals.push_back(0xFF000000u | paletteRgb[icon.pixels[p] & 15]);
+    }
+    if (largest == 0) return;
+    if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(cardinals.data() + largestAt, largest, largest, 32,
+                                                                  largest * 4, SDL_PIXELFORMAT_ARGB8888)) {
+        SDL_SetWindowIcon(window, surface);
+        SDL_FreeSurface(surface);
+    }
+    setX11WindowIcon(window, cardinals.data(), cardinals.size());
+}
+
+// Print Screen (or Ctrl+F5): each press a new PNG in the current folder, named
 // PROGRAM-YYYYMMDD-HHMMSS.png, or _02, _03 ... after that when the name is
 // taken, so the names sort by time.  The file is complete before it gets
 // its name, and the name is only ever given to a new file (newfile.h).  A
@@ -211,6 +241,7 @@ struct Window final : Backend {
         window = SDL_CreateWindow(programName(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
                                   480 * scale, SDL_WINDOW_RESIZABLE);
         if (!window) return failed();
+        showWindowIcon(window);
         SDL_DisplayMode mode;
         if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) == 0 && mode.refresh_rate > 0)
             periodMs = 1000.0 / mode.refresh_rate;
@@ -563,5 +594,10 @@ Window& theWindow()
 }   // namespace
 
 void useWindowBackend() { setBackend(&theWindow()); }
+void setWindowIcons(const WindowIcon* icons, int count)
+{
+    windowIcons = icons;
+    windowIconCount = icons ? count : 0;
+}
 long windowPresents() { return theWindow().presents; }
 long long windowPixelsSent() { return theWindow().pixelsSent; }

@@ -5,6 +5,11 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(FUNCPLOT_X11)
+#include <X11/Xatom.h>
+#endif
+
+#include <vector>
 
 // Full screen is a request to the window manager: without one nothing
 // resizes the window, while SDL takes it for the display's size.  A window
@@ -30,5 +35,24 @@ bool windowManagerRuns(void* sdlWindow)
 #else
     (void)sdlWindow;
     return true;
+#endif
+}
+
+// SDL gives X11 only one size; the property takes them all, as longs.
+void setX11WindowIcon(void* sdlWindow, const uint32_t* cardinals, size_t count)
+{
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(FUNCPLOT_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdlWindow), &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display* display = info.info.x11.display;
+    const std::vector<unsigned long> longs(cardinals, cardinals + count);
+    XChangeProperty(display, info.info.x11.window, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(longs.data()), int(longs.size()));
+    XFlush(display);
+#else
+    (void)sdlWindow;
+    (void)cardinals;
+    (void)count;
 #endif
 }

@@ -65,6 +65,14 @@ TEST(Keymap, HostKeysGiveThePcCodes)
         {SDL_SCANCODE_RETURN, KMOD_LALT, {-KeyTranslation::toggleFullScreen}},
         {SDL_SCANCODE_PRINTSCREEN, KMOD_NONE, {-KeyTranslation::saveScreen}},
         {SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, {-KeyTranslation::none}},
+        // Ctrl+F5 saves the screen as Print Screen does, with either Ctrl
+        // and whatever else is held; F5 without Ctrl and Ctrl+F4 are keys.
+        {SDL_SCANCODE_F5, KMOD_LCTRL, {-KeyTranslation::saveScreen}},
+        {SDL_SCANCODE_F5, KMOD_RCTRL | KMOD_LSHIFT | KMOD_NUM, {-KeyTranslation::saveScreen}},
+        {SDL_SCANCODE_F5, KMOD_NONE, {0, 63}},
+        {SDL_SCANCODE_F5, KMOD_LALT | KMOD_LSHIFT, {0, 63}},
+        {SDL_SCANCODE_F4, KMOD_LCTRL, {0, 62}},
+        {SDL_SCANCODE_F6, KMOD_LCTRL, {0, 64}},
     };
     for (const Case& c : cases) EXPECT_EQ(codesOf(c.key, c.mods), c.codes) << c.key;
     // Ctrl+letter follows the layout's letter, not the key's place.
@@ -161,6 +169,10 @@ TEST(Keymap, BrowserKeysGiveTheSameCodes)
         {"", "Dead", 0, {-KeyTranslation::none}},
         {"Enter", "Enter", keyAlt, {-KeyTranslation::toggleFullScreen}},
         {"PrintScreen", "PrintScreen", 0, {-KeyTranslation::saveScreen}},
+        // Ctrl+F5 stays the browser's reload: neither a screenshot nor a key.
+        {"F5", "F5", keyCtrl, {-KeyTranslation::none}},
+        {"F5", "F5", keyCtrl | keyShift, {-KeyTranslation::none}},
+        {"F4", "F4", keyCtrl, {0, 62}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(codesOf(translateBrowserKey(c.code, c.key, c.mods)), c.codes) << c.code << " " << c.key;

@@ -83,7 +83,10 @@ if [ -z "$man_excluded" ]; then
   LC_ALL=C.UTF-8 MANWIDTH=80 man panelplot 2>/dev/null | grep -q '^EXIT STATUS' || fail "man panelplot shows no page"
   LC_ALL=C.UTF-8 MANWIDTH=80 man panelplot30 2>/dev/null | grep -q 'panelplot30' || fail "man panelplot30 shows no page"
 fi
-[ "$(LC_ALL=C.UTF-8 /usr/bin/panelplot --help | wc -l)" = 3 ] || fail "panelplot --help prints no banner"
+[ "$(LC_ALL=C.UTF-8 /usr/bin/panelplot x | wc -l)" = 3 ] || fail "panelplot x prints no banner"
+LC_ALL=C.UTF-8 /usr/bin/panelplot --help | grep -q 'man panelplot' || fail "panelplot --help names no manual"
+[ "$(/usr/bin/pictureplot --version)" = "pictureplot (funcplot) $(dpkg-deb -f "$deb" Version)" ] ||
+  fail "pictureplot --version is not the package's version"
 
 # A window's screen, sampled back to the program's pixels (640 wide; the
 # height as given, 480 or 350 stretched to 4:3).

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# The real panelplot in its window on a virtual display: type a formula,
-# move the mouse, zoom in with +, compare the screen with the
-# headless rendering of the same input, leave with Esc, expect status 0.
+# The real panelplot (or panelplot30) in its window on a virtual display:
+# the window shows the program's own icon; type a formula, move the mouse,
+# zoom in with +, compare the screen with the headless rendering of the
+# same input, leave with Esc, expect status 0.
 #
-#   window_e2e.sh PANELPLOT PANELSHOT WINDOWCOMPARE WORKDIR
+#   window_e2e.sh PANELPLOT PANELSHOT WINDOWCOMPARE WORKDIR ICONS
+# ICONS: the folder of tools/makeicon's PNGs.
 set -euo pipefail
 . "$(dirname "$0")/../support/window.sh"
 
 in_xvfb 1280x1024 120 "$0" "$@"
 
-program=$1 panelshot=$2 windowcompare=$3 work=$4
+program=$1 panelshot=$2 windowcompare=$3 work=$4 icons=$5
+name=$(basename "$program")
 mkdir -p "$work"
 cd "$work"
 formula='sin(x)/x*5'
@@ -22,7 +25,8 @@ fail() { echo "window_e2e: $*" >&2; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
 "$program" </dev/null >program.out 2>program.err &
 pid=$!
 
-find_window panelplot
+find_window "$name"
+window_icon_is "$name" "$icons"
 place_picture
 left=$(( X + left )) top=$(( Y + top ))   # on the root window
 echo "window $window at ${X},${Y} ${WIDTH}x${HEIGHT}, scale $scale"

@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# The real pictureplot in its window on a virtual display: with the project's
-# picture, type a formula and see it drawn; roll the wheel toward the user
+# The real pictureplot in its window on a virtual display: the window shows
+# the program's own icon; with the project's picture, type a formula and
+# see it drawn; roll the wheel toward the user
 # and away again, back to the same screen; tap (button down and up at once)
 # the zoom-out region and see what the notch toward the user showed, one
 # notch away undoing it; click the last window pixel of the zoom-out
 # region's corner and see the plot change; tap NEW, roll the wheel at the
 # formula line and type the formula again: the first screen; tap EXIT and
 # expect status 0.
-#   pictureplot_window.sh PICTUREPLOT FUNCTION.DAT
+#   pictureplot_window.sh PICTUREPLOT FUNCTION.DAT ICONS
+# ICONS: the folder of tools/makeicon's PNGs.
 set -euo pipefail
 . "$(dirname "$0")/../support/window.sh"
 program=$1
 picture=$2
+icons=$3
 
 in_xvfb 1280x1024 120 "$0" "$@"
 
@@ -29,6 +32,7 @@ fail() {
 pid=$!
 
 find_window pictureplot
+window_icon_is pictureplot "$icons"
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window" || true
 
 # The screen is shown at 4:3: the largest whole multiple of 640x480 that

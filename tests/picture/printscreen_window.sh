@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Print Screen in the real pictureplot window on a virtual display: two
-# presses 0.2 s apart make two files whose names sort in the order they were
-# made, each a whole 640x350 PNG of the screen; the temporary file a run
-# killed by SIGKILL left is removed, another run's kept; in a folder that
-# cannot be written a press costs one line on standard error and the
-# program runs on.
-#   printscreen_window.sh PICTUREPLOT FUNCTION.DAT
+# presses 0.2 s apart and then Ctrl+F5 make three files whose names sort in
+# the order they were made, each a whole 640x350 PNG of the same screen;
+# the temporary file a run killed by SIGKILL left is removed, another run's
+# kept; in a folder that cannot be written a press costs one line on
+# standard error and the program runs on.  Given OPENBOX, then under that
+# window manager binding Print Screen to a tool of its own, as desktops do:
+# Print Screen saves nothing and Ctrl+F5 saves the same screen again.
+#   printscreen_window.sh PICTUREPLOT FUNCTION.DAT [OPENBOX]
 set -euo pipefail
 program=$1
 picture=$2
+openbox=${3:-}
 
 . "$(dirname "$0")/../support/window.sh"
 in_xvfb 1280x1024 120 "$0" "$@"
@@ -34,22 +37,35 @@ find_window pictureplot
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window" || true
 sleep 1
 
+# Waits up to 5 s for the count of saved screens in $work/err.txt to reach $1.
+saves_reach() {
+    for _ in $(seq 50); do
+        [ "$(grep -c 'screen saved to' "$work/err.txt")" -ge "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# True if two pictures have the same pixels.
+same_pixels() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
+
 xdotool key Print
 sleep 0.2
 xdotool key Print
-for _ in $(seq 50); do
-    [ "$(grep -c 'screen saved to' "$work/err.txt")" -ge 2 ] && break
-    sleep 0.1
-done
+sleep 0.2
+xdotool key ctrl+F5
+saves_reach 3 || true
 saved=$(sed -n 's/^pictureplot: screen saved to //p' "$work/err.txt")
-[ "$(echo "$saved" | wc -l)" -eq 2 ] || fail "two presses did not save two files"
-[ "$(ls -1 ./*.png | wc -l)" -eq 2 ] || fail "not two PNG files: $(ls -a)"
+[ "$(echo "$saved" | wc -l)" -eq 3 ] || fail "two Print Screens and a Ctrl+F5 did not save three files"
+[ "$(ls -1 ./*.png | wc -l)" -eq 3 ] || fail "not three PNG files: $(ls -a)"
 [ "$(echo "$saved" | LC_ALL=C sort)" = "$saved" ] || fail "names do not sort in the order made: $saved"
+first=$(head -n 1 <<<"$saved")
 for f in $saved; do
     [ "$(identify -format '%wx%h' "$f")" = 640x350 ] || fail "$f is not a whole 640x350 picture"
     [ "$(pixel_rgb "$f" 0 0)" = 0000AA ] || fail "$f does not show the picture"
+    same_pixels "$f" "$first" || fail "$f is not the screen $first shows"
 done
 [ "$(ls -A | grep '^\.')" = ".pictureplot-screen.$$.0" ] || fail "not only the live run's temporary file left: $(ls -A)"
+cp "$first" "$work/without-wm.png"
 
 # The folder goes away under the running program: it cannot be written.
 cd "$work"
@@ -64,4 +80,37 @@ new=$(tail -n +$((lines + 1)) "$work/err.txt")
 
 kill -TERM "$pid"
 ends_with_status_zero SIGTERM
-echo "printscreen_window: ok"
+echo "printscreen_window: no window manager: ok"
+[ -n "$openbox" ] || exit 0
+
+# Under openbox, Print Screen bound to a tool of its own.
+cat >"$work/rc.xml" <<'END'
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <keyboard>
+    <keybind key="Print"><action name="Execute"><command>true</command></action></keybind>
+  </keyboard>
+</openbox_config>
+END
+"$openbox" --sm-disable --config-file "$work/rc.xml" >"$work/openbox.log" 2>&1 &
+wm=$!
+trap '{ [ -n "$pid" ] && kill "$pid" 2>/dev/null; } || true; kill "$wm" 2>/dev/null || true; rm -rf "$work"' EXIT
+sleep 1
+mkdir "$work/wm"
+cp "$picture" "$work/wm/function.dat"
+cd "$work/wm"
+"$program" </dev/null >"$work/out.txt" 2>"$work/err.txt" &
+pid=$!
+find_window pictureplot
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window" || true
+sleep 1
+xdotool key Print
+sleep 1
+[ "$(grep -c 'screen saved to' "$work/err.txt")" = 0 ] || fail "Print Screen reached the program under openbox"
+xdotool key ctrl+F5
+saves_reach 1 || fail "Ctrl+F5 saved nothing under openbox"
+shot=$(sed -n 's/^pictureplot: screen saved to //p' "$work/err.txt")
+same_pixels "$shot" "$work/without-wm.png" || fail "Ctrl+F5 under openbox did not save what Print Screen saved"
+kill -TERM "$pid"
+ends_with_status_zero SIGTERM
+echo "printscreen_window: under openbox: ok"

@@ -632,6 +632,7 @@ TEST_F(Process, WriteErrorsEndWithStatusOne)
         int status;
         std::string errors;
     };
+    const std::string noSpace = std::string(strerror(ENOSPC)) + "\n";
     const Case cases[] = {
         {{PANELPLOT, "x"}, true, false, 1, "panelplot: cannot write to standard output\n"},
         {{PANELPLOT30, "x"}, true, false, 1, "panelplot30: cannot write to standard output\n"},
@@ -641,6 +642,11 @@ TEST_F(Process, WriteErrorsEndWithStatusOne)
         {{PICTURETOOL}, false, true, 2, ""},
         {{PICTURETOOL, "decode", "in.dat", "out.png"}, true, true, 0, ""},
         {{PICTUREPLOT}, false, true, 1, ""},
+        // --help and --version: what they say is still buffered at exit.
+        {{PANELPLOT, "--help"}, true, false, 1, "panelplot: cannot write to standard output: " + noSpace},
+        {{PANELPLOT30, "--version"}, true, false, 1, "panelplot30: cannot write to standard output: " + noSpace},
+        {{PICTUREPLOT, "--help"}, true, false, 1, "pictureplot: cannot write to standard output: " + noSpace},
+        {{PICTURETOOL, "--version"}, true, false, 1, "picturetool: cannot write to standard output: " + noSpace},
     };
     writePicture(folder + "in.dat");
     writeText(folder + "function.dat", "\x89PNG\r\n\x1a\n");
@@ -655,7 +661,7 @@ TEST_F(Process, WriteErrorsEndWithStatusOne)
         const std::string path = folder + "errors.txt";
         how.err = c.fullErr ? full : open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
         const pid_t pid = launch(c.command, folder, how);
-        if (c.command[0] == PICTUREPLOT) {
+        if (c.command.size() == 1 && c.command[0] == PICTUREPLOT) {
             pause(0.5);
             kill(pid, SIGTERM);
         }
@@ -668,6 +674,100 @@ TEST_F(Process, WriteErrorsEndWithStatusOne)
         unlink(path.c_str());
     }
     close(full);
+}
+
+// What a program writes on standard output and standard error, and its
+// exit status (-1 if not ended in 10 s; a run still going after `stopAfter`
+// seconds is sent SIGTERM).
+struct Said {
+    int status;
+    std::string out, err;
+};
+Said said(const std::vector<std::string>& command, const std::string& folder, double stopAfter = 0)
+{
+    Launch how;
+    how.out = open((folder + ".out").c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
+    how.err = open((folder + ".err").c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
+    const pid_t pid = launch(command, folder, how);
+    if (stopAfter > 0) {
+        pause(stopAfter);
+        kill(pid, SIGTERM);
+    }
+    const int status = waitFor(pid, 10 + exitSlack);
+    close(how.out);
+    close(how.err);
+    Said result{status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(folder + ".out"),
+                readText(folder + ".err")};
+    unlink((folder + ".out").c_str());
+    unlink((folder + ".err").c_str());
+    return result;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST_F(Process, HelpAndVersionAreAnsweredAloneAndInEnglish)
+{
+    // Exactly --help: an English usage naming the keys and the manual page;
+    // exactly --version: the name and the project's version; both status 0.
+    struct Answer {
+        const char* program;
+        const char* name;
+        std::vector<std::string> help;   // parts of the usage, besides the manual page
+    };
+    const std::vector<std::string> keys = {
+        "Enter", "arrow keys", "+ and -", "mouse wheel", "Esc", "Alt+Enter", "Print Screen, Ctrl+F5", "typing"};
+    const Answer answers[] = {
+        {PANELPLOT, "panelplot", {"Usage: panelplot\n", "up to 60 characters", "NEW", "EXIT", "slider", "banner"}},
+        {PANELPLOT30, "panelplot30", {"Usage: panelplot30\n", "up to 30 characters", "NEW", "EXIT", "banner"}},
+        {PICTUREPLOT, "pictureplot", {"Usage: pictureplot\n", "up to 30 characters", "NEW", "EXIT", "function.dat"}},
+        {PICTURETOOL, "picturetool", {"Usage: picturetool encode IN.png OUT.dat\n", "decode", "640 x 350"}},
+    };
+    for (const Answer& a : answers) {
+        SCOPED_TRACE(a.name);
+        const Said help = said({a.program, "--help"}, folder);
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.err, "");
+        EXPECT_TRUE(contains(help.out, "The manual: man "s + a.name + "\n")) << help.out;
+        for (const std::string& part : a.help) EXPECT_TRUE(contains(help.out, part)) << part;
+        if (a.program != std::string(PICTURETOOL)) {
+            for (const std::string& key : keys) EXPECT_TRUE(contains(help.out, key)) << key;
+        }
+        size_t width = 0;
+        for (size_t from = 0, end; (end = help.out.find('\n', from)) != std::string::npos; from = end + 1)
+            width = std::max(width, end - from);
+        EXPECT_LE(width, 80u);
+        const Said version = said({a.program, "--version"}, folder);
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.out, a.name + " (funcplot) "s + FUNCPLOT_VERSION + "\n");
+        EXPECT_EQ(version.err, "");
+    }
+
+    // Any other command line is what it always was: the panel's banner,
+    // picturetool's usage on standard error with status 2, and pictureplot
+    // ignores it and runs until stopped.
+    const std::vector<std::vector<std::string>> others = {
+        {"x"}, {"--help", "x"}, {"--version", "--help"}, {"-h"}, {"--HELP"}, {"--help="}, {"help"}, {""}};
+    for (const std::vector<std::string>& arguments : others) {
+        SCOPED_TRACE(arguments[0] + (arguments.size() > 1 ? " " + arguments[1] : ""));
+        for (const char* program : {PANELPLOT, PANELPLOT30}) {
+            std::vector<std::string> command = {program};
+            command.insert(command.end(), arguments.begin(), arguments.end());
+            const Said banner = said(command, folder);
+            EXPECT_EQ(banner.status, 0);
+            EXPECT_TRUE(contains(banner.out, "1997\n") && !contains(banner.out, "Usage")) << banner.out;
+        }
+        std::vector<std::string> command = {PICTURETOOL};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        const Said tool = said(command, folder);
+        EXPECT_EQ(tool.status, 2);
+        EXPECT_EQ(tool.out, "");
+        EXPECT_TRUE(contains(tool.err, "usage: picturetool")) << tool.err;
+        command[0] = PICTUREPLOT;
+        writePicture(folder + "function.dat");
+        const Said plot = said(command, folder, 0.5);
+        EXPECT_EQ(plot.status, 0);   // by SIGTERM, so it ran
+        EXPECT_EQ(plot.out, "");
+    }
 }
 
 TEST_F(Process, PicturetoolSaysWhatIsWrong)

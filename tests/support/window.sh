@@ -17,6 +17,11 @@
 #                                      with the program $pid (if any) killed
 #   pixel_rgb FILE X Y                 the colour of pixel (X, Y) of an
 #                                      image file, as RRGGBB in capitals
+#   window_icon_is PROGRAM ICONS       $window's _NET_WM_ICON holds exactly
+#                                      PROGRAM's icon at 16, 32, 48 and 64
+#                                      pixels, as ICONS/PROGRAM-N.png
+#                                      (tools/makeicon) shows it, and
+#                                      those PNGs are no other program's
 
 in_xvfb() {
   [ -n "${FUNCPLOT_IN_XVFB:-}" ] && return 0
@@ -57,3 +62,24 @@ make_work_folder() {
 }
 
 pixel_rgb() { convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
+
+window_icon_is() {
+  local program=$1 icons=$2 size other expected actual
+  for other in panelplot panelplot30 pictureplot; do
+    [ "$other" = "$program" ] && continue
+    for size in 16 32 48 64; do
+      if cmp -s "$icons/$program-$size.png" "$icons/$other-$size.png"; then fail "$program's icon is $other's at $size"; fi
+    done
+  done
+  # Each size as the property lists it: width, height, then opaque ARGB.
+  expected=$(for size in 16 32 48 64; do
+    echo "$size"
+    echo "$size"
+    convert "$icons/$program-$size.png" -depth 8 rgb:- | od -An -v -tu1 | tr -s ' ' '\n' | grep . | paste - - - |
+      awk '{ printf "%.0f\n", 4278190080 + $1 * 65536 + $2 * 256 + $3 }'
+  done)
+  actual=$(xprop -id "$window" -notype 32c _NET_WM_ICON | sed -n 's/^_NET_WM_ICON = //p' | tr -s ', ' '\n\n')
+  [ -n "$actual" ] || fail "$program's window has no _NET_WM_ICON"
+  [ "$actual" = "$expected" ] || fail "$program's window icon is not its own at 16, 32, 48 and 64 pixels: sizes $(
+    awk 'NR == 1 || NR == skip { printf "%s ", $1; skip = NR + $1 * $1 + 2 }' <<<"$actual")"
+}

@@ -1,0 +1,12 @@
+// options.h - the two options every program answers, --help and --version.
+//
+// Contract:
+//  - answerOption: a command line of exactly one word, --help or
+//    --version, is answered on standard output (printUsage's text, or
+//    "PROGRAM (funcplot) VERSION") and gives true, for the program to end
+//    with status 0; any other command line gives false and prints nothing.
+//    A failed write is caught at exit, as every write to standard output
+//    is (streams.h).
+#pragma once
+
+bool answerOption(int argc, char** argv, void (*printUsage)());
