@@ -19,3 +19,25 @@ bool answerOption(int argc, char** argv, void (*printUsage)())
     }
     return false;
 }
+
+void printPlotterKeys(const char* zoomKeys)
+{
+    std::printf(
+        "At the y= prompt:\n"
+        "  typing, Backspace, Delete    edit the formula\n"
+        "  Left, Right, Home, End       move the insertion point\n"
+        "  Up, Down                     the lines typed before in this run\n"
+        "  Enter                        draw the formula\n"
+        "While a formula is shown:\n"
+        "  arrow keys                   pan one unit\n"
+        "%s"
+        "  a mouse button at an edge    pan that way while held\n"
+        "  the mouse over the plot      a cross-hair, its X and Y in the readout\n"
+        "  Enter, NEW                   type a new formula\n"
+        "  Esc, EXIT                    quit\n"
+        "In the window at any time:\n"
+        "  Alt+Enter                    full screen and back\n"
+        "  Print Screen, Ctrl+F5        save the screen as a PNG in the current folder\n"
+        "  closing the window           quit\n",
+        zoomKeys);
+}

@@ -10,3 +10,7 @@
 #pragma once
 
 bool answerOption(int argc, char** argv, void (*printUsage)());
+
+// The plotters' keys for their --help, from the prompt's to the window's;
+// zoomKeys are the edition's own lines among those of a shown formula.
+void printPlotterKeys(const char* zoomKeys);

@@ -27,28 +27,16 @@ void printUsage()
         "\n"
         "Plots y = f(x) on a 640 x 480, 16-colour screen in a window: type a formula\n"
         "of up to %2$d characters, such as sin(x)/x or 2^x-3, and press Enter.\n"
-        "\n"
-        "At the y= prompt:\n"
-        "  typing, Backspace, Delete    edit the formula\n"
-        "  Left, Right, Home, End       move the insertion point\n"
-        "  Up, Down                     the lines typed before in this run\n"
-        "  Enter                        draw the formula\n"
-        "While a formula is shown:\n"
-        "  arrow keys                   pan one unit\n"
+        "\n",
+        programName(), formulaLimit);
+    printPlotterKeys(
         "  + and -, the mouse wheel     zoom in and out\n"
-        "  the slider's knob            drag it to set the zoom\n"
-        "  a mouse button at an edge    pan that way while held\n"
-        "  the mouse over the plot      a cross-hair, its X and Y in the readout\n"
-        "  Enter, NEW                   type a new formula\n"
-        "  Esc, EXIT                    quit\n"
-        "In the window at any time:\n"
-        "  Alt+Enter                    full screen and back\n"
-        "  Print Screen, Ctrl+F5        save the screen as a PNG in the current folder\n"
-        "  closing the window           quit\n"
+        "  the slider's knob            drag it to set the zoom\n");
+    std::printf(
         "\n"
         "Any other argument: %1$s only prints its banner (in Russian) and ends.\n"
         "The manual: man %1$s\n",
-        programName(), formulaLimit);
+        programName());
 }
 
 }   // namespace
