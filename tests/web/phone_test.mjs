@@ -1,7 +1,8 @@
 // phone_test.mjs - the pages on emulated phones and tablets, and offline:
 // in portrait and landscape the whole picture is visible at 4:3 beside the
 // on-page keys and nothing scrolls or zooms, not even under a finger or a
-// pinch; a tap on the formula line focuses the soft keyboard's field; the keys are there only on touch screens; a finger held on an edge
+// pinch; a tap on the formula line focuses the soft keyboard's field; each
+// page can be installed as an app; the keys are there only on touch screens; a finger held on an edge
 // band pans about ten times a second; with the server gone after a first
 // visit, every page still starts and draws its first frame.
 //
@@ -94,6 +95,13 @@ try {
     await page.goto(`${url}${program}.html`);
     await started(page);
     checkLayout(await measure(page), `${program} on the desktop`, false);
+    // Installable as an app: Chromium finds its manifest sound and complete.
+    const cdp = await page.createCDPSession();
+    const manifest = await cdp.send('Page.getAppManifest');
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    if (!manifest.url || manifest.errors.length || installabilityErrors.length) {
+      fail(`${program} cannot be installed: ${JSON.stringify([manifest.url, manifest.errors, installabilityErrors])}`);
+    }
     await page.close();
   }
 
