@@ -13,12 +13,9 @@ in_xvfb 1280x1024 120 "$0" "$@"
 
 program=$1 panelshot=$2 windowcompare=$3 work=$4 icons=$5
 name=$(basename "$program")
-mkdir -p "$work"
-cd "$work"
+use_work_folder window_e2e "$work"
 formula='sin(x)/x*5'
 mouse_x=300 mouse_y=150
-
-fail() { echo "window_e2e: $*" >&2; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; exit 1; }
 
 "$panelshot" reference.png "$formula" "$mouse_x" "$mouse_y" "+" || fail "no reference rendering"
 

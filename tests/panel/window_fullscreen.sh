@@ -20,11 +20,9 @@ if [ "$1" = --no-wm ]; then
   shift
 fi
 program=$1 panelshot=$2 windowcompare=$3 work=$4
-mkdir -p "$work"
-cd "$work"
-rm -f ./*.png
+use_work_folder window_fullscreen "$work"
 
-pid= wm=
+wm=
 fail() {
   echo "window_fullscreen: $*" >&2
   [ -n "$pid" ] && kill "$pid" 2>/dev/null

@@ -23,13 +23,8 @@ esac
 in_xvfb "$size" 150 "$0" "$@"
 
 program=$1 panelshot=$2 windowcompare=$3 work=$4 want_scale=$5
-mkdir -p "$work"
-cd "$work"
-rm -f ./*.png
+use_work_folder "window_pointer (scale $want_scale)" "$work"
 formula='sin(x)/x*5'
-
-pid=
-fail() { echo "window_pointer (scale $want_scale): $*" >&2; [ -n "$pid" ] && kill "$pid" 2>/dev/null; exit 1; }
 
 "$panelshot" reference.png "$formula" 450 150 || fail "no reference rendering"
 

@@ -18,13 +18,8 @@ set -euo pipefail
 in_xvfb 1280x1024 120 "$0" "$@"
 
 program=$1 panelshot=$2 windowcompare=$3 work=$4 limit=$5
-mkdir -p "$work"
-cd "$work"
-rm -f ./*.png
+use_work_folder window_presents "$work"
 formula='sin(x)/x*5'
-
-pid=
-fail() { echo "window_presents: $*" >&2; [ -n "$pid" ] && kill "$pid" 2>/dev/null; exit 1; }
 
 "$panelshot" reference.png "$formula" 450 150 || fail "no reference rendering"
 

@@ -15,13 +15,8 @@ set -euo pipefail
 in_xvfb 1280x1024 150 "$0" "$@"
 
 program=$1 panelshot=$2 windowcompare=$3 work=$4
-mkdir -p "$work"
-cd "$work"
-rm -f ./*.png
+use_work_folder window_tap_wheel "$work"
 formula='sin(x)/x*5'
-
-pid=
-fail() { echo "window_tap_wheel: $*" >&2; [ -n "$pid" ] && kill "$pid" 2>/dev/null; exit 1; }
 
 "$panelshot" plain.png "$formula" 300 150 || fail "no reference rendering"
 "$panelshot" in.png "$formula" 300 150 "++" || fail "no reference rendering"

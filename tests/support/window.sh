@@ -1,5 +1,5 @@
 # Sourced by the real-window and package tests: their shared steps.  Uses
-# the caller's fail.
+# fail, the caller's own or the one below.
 #
 #   in_xvfb SCREEN SECONDS "$0" "$@"   runs the script again on a virtual
 #                                      display of SCREEN (WxH), for at most
@@ -15,6 +15,10 @@
 #                                      it, requires status 0, clears pid
 #   make_work_folder                   work: a new folder, removed on exit
 #                                      with the program $pid (if any) killed
+#   use_work_folder NAME DIR           works in DIR (made if missing, its
+#                                      PNGs removed), pid cleared; fail then
+#                                      says "NAME: MESSAGE" on stderr, kills
+#                                      the program $pid (if any), exits 1
 #   pixel_rgb FILE X Y                 the colour of pixel (X, Y) of an
 #                                      image file, as RRGGBB in capitals
 #   window_icon_is PROGRAM ICONS       $window's _NET_WM_ICON holds exactly
@@ -54,6 +58,15 @@ ends_with_status_zero() {
   pid=
   [ "$status" = 0 ] || fail "exit status $status after $1: $(cat program.err 2>/dev/null || true)"
 }
+
+use_work_folder() {
+  test_name=$1
+  mkdir -p "$2"
+  cd "$2"
+  rm -f ./*.png
+  pid=
+}
+fail() { echo "${test_name:-test}: $*" >&2; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; exit 1; }
 
 make_work_folder() {
   work=$(mktemp -d)
