@@ -262,10 +262,10 @@ struct Browser final : Backend {
     }
 
     // Any input: a frame if it shows, and the program woken.
-    static void inputCame(Browser& b)
+    void inputCame()
     {
-        b.inputArrived = true;
-        b.scheduleFrame();
+        inputArrived = true;
+        scheduleFrame();
         wakeWaiter();
     }
 
@@ -280,7 +280,7 @@ struct Browser final : Backend {
         switch (t.action) {
         case KeyTranslation::keys:
             pushKeys(t.codes, t.count);
-            inputCame(b);
+            b.inputCame();
             return EM_TRUE;
         case KeyTranslation::toggleFullScreen:
             if (!e->repeat) toggleFullScreen();
@@ -315,7 +315,7 @@ struct Browser final : Backend {
         setPointerPosition(toScreen(clientX, r[0], r[2], width), toScreen(clientY, r[1], r[3], height));
         setPointerButtons(buttons);
         touching = touch;
-        inputCame(*this);
+        inputCame();
     }
 
     // The wheel in notches: each event of a wheel that counts lines or
@@ -335,7 +335,7 @@ struct Browser final : Backend {
         }
         if (toward != 0) {
             addWheelNotches(-toward);
-            inputCame(b);
+            b.inputCame();
         }
         return EM_TRUE;
     }
@@ -444,30 +444,22 @@ EMSCRIPTEN_KEEPALIVE void funcplotPointer(int kind, int button, int buttons, dou
 EMSCRIPTEN_KEEPALIVE void funcplotPinch(int notches)
 {
     addWheelNotches(notches);
-    theBrowser().inputCame(theBrowser());
+    theBrowser().inputCame();
 }
 
 // One character as text typed, a Unicode code point.
 EMSCRIPTEN_KEEPALIVE void funcplotCharacter(int codePoint)
 {
-    const unsigned cp = unsigned(codePoint);
-    if (cp == 0 || cp > 0x10FFFF) return;
-    char utf8[5] = {};
-    const int more = cp < 0x80 ? 0 : cp < 0x800 ? 1 : cp < 0x10000 ? 2 : 3;
-    constexpr unsigned char lead[4] = {0, 0xC0, 0xE0, 0xF0};
-    utf8[0] = char(lead[more] | cp >> (6 * more));
-    for (int i = 1; i <= more; ++i) utf8[i] = char(0x80 | (cp >> (6 * (more - i)) & 0x3F));
-    int code = 0;
-    if (translateText(utf8, &code, 1) != 1) return;
-    pushKey(code);
-    theBrowser().inputCame(theBrowser());
+    if (codePoint <= 0 || codePoint > 0x10FFFF) return;
+    pushKey(characterCode(unsigned(codePoint)));
+    theBrowser().inputCame();
 }
 
 // A key of one or two codes (0 then a scan code for an extended key).
 EMSCRIPTEN_KEEPALIVE void funcplotKeys(int first, int second, int count)
 {
     const int codes[2] = {first, second};
-    if (pushKeys(codes, count)) theBrowser().inputCame(theBrowser());
+    if (pushKeys(codes, count)) theBrowser().inputCame();
 }
 }
 

@@ -91,6 +91,15 @@ KeyTranslation translateKey(const HostKey* key, int letter, int mods)
     return {KeyTranslation::none, 0, {0, 0}};
 }
 
+int characterCode(unsigned codePoint)
+{
+    if (codePoint < 0x80) return int(codePoint);
+    int code = 128 + int(codePoint & 127);
+    for (int c = 128; c < 256; ++c)
+        if (cp437Unicode[c] == codePoint) code = c;
+    return code;
+}
+
 int translateText(const char* utf8, int* codes, int maxCodes)
 {
     int n = 0;
@@ -100,13 +109,7 @@ int translateText(const char* utf8, int* codes, int maxCodes)
         int more = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : cp >= 0xC0 ? 1 : 0;
         if (cp >= 0x80) cp &= 0x3Fu >> more;
         for (; more > 0 && (*p & 0xC0) == 0x80; --more) cp = cp << 6 | (*p++ & 0x3F);
-        int code = int(cp);
-        if (cp >= 0x80) {
-            code = 128 + int(cp & 127);
-            for (int c = 128; c < 256; ++c)
-                if (cp437Unicode[c] == cp) code = c;
-        }
-        codes[n++] = code;
+        codes[n++] = characterCode(cp);
     }
     return n;
 }

@@ -14,8 +14,9 @@
 //    for desktops that keep Print Screen for their own screenshots).
 //  - translateBrowserKey leaves Ctrl+F5 to the browser (a reload): no
 //    action, no key.
-//  - translateText turns UTF-8 text into one code per character: ASCII as
-//    itself, others their code page 437 code or else 128 + low 7 bits.
+//  - translateText turns UTF-8 text into one code per character, each by
+//    characterCode: ASCII as itself, others their code page 437 code or
+//    else 128 + low 7 bits.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +49,8 @@ KeyTranslation translateKey(const HostKey* key, int letter, int mods);
 
 // Text input (UTF-8) to codes; returns the count, at most maxCodes.
 int translateText(const char* utf8, int* codes, int maxCodes);
+// One character of text, a Unicode code point, to its code.
+int characterCode(unsigned codePoint);
 
 // A browser key press: KeyboardEvent.code and .key, mods the Shift, Ctrl
 // and Alt bits.  Through the table, else a one-character key as text (not
