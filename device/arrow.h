@@ -4,7 +4,8 @@
 // Contract: drawPointerArrow paints the arrow with its hot spot at (x, y)
 // into 32-bit pixels of width x height, clipped; the outline is opaque
 // black and the inside opaque white, 0xFF000000 and 0xFFFFFFFF, which read
-// the same as ARGB words and as RGBA bytes.
+// the same as ARGB words and as RGBA bytes.  paintPointerArrow is the same
+// in pixels of any kind (the window's colour indices 0 and 15).
 #pragma once
 
 #include <cstdint>
@@ -28,13 +29,21 @@ constexpr int pointerArrowColumns = [] {
     return widest;
 }();
 
-// Paints the arrow at (x, y) into pixels, clipped to the picture.
-inline void drawPointerArrow(uint32_t* pixels, int width, int height, int x, int y)
+// Paints the arrow at (x, y) into pixels of width x height, `stride` to a
+// row, clipped to them: the outline in `outline`, the inside in `inside`.
+template <typename Pixel>
+void paintPointerArrow(Pixel* pixels, int stride, int width, int height, int x, int y, Pixel outline, Pixel inside)
 {
     for (int r = 0; r < pointerArrowRows; ++r)
         for (int c = 0; pointerArrow[r][c]; ++c) {
             const int px = x + c, py = y + r;
             if (pointerArrow[r][c] == ' ' || px < 0 || py < 0 || px >= width || py >= height) continue;
-            pixels[py * width + px] = pointerArrow[r][c] == 'X' ? 0xFF000000u : 0xFFFFFFFFu;
+            pixels[py * stride + px] = pointerArrow[r][c] == 'X' ? outline : inside;
         }
+}
+
+// Paints the arrow at (x, y) into 32-bit pixels, clipped to the picture.
+inline void drawPointerArrow(uint32_t* pixels, int width, int height, int x, int y)
+{
+    paintPointerArrow(pixels, width, width, height, x, y, 0xFF000000u, 0xFFFFFFFFu);
 }

@@ -32,7 +32,7 @@ bool ShowBurst::pending(PumpPoint where)
 
 bool KeyTaken::since()
 {
-    const unsigned long now = keysTaken();
+    const unsigned long now = keysTaken() + (unsigned long)pointer.wheelTakes;
     const bool taken = now != seen;
     seen = now;
     return taken;

@@ -64,11 +64,12 @@ struct ShowBurst {
     bool pending(PumpPoint where);
 };
 
-// A key the program read since the previous input point means it is acting
-// on it (a pan, a zoom, an echo): the drawing follows at once, so the next
-// point must not wait, or that frame waits out a whole idle wait.
+// A key or wheel notches the program took since the previous input point
+// mean it is acting on them (a pan, a zoom, an echo): the drawing follows
+// at once, so the next point must not wait, or that frame waits out a
+// whole idle wait.
 struct KeyTaken {
-    unsigned long seen = 0;   // keysTaken() at the previous input point
+    unsigned long seen = 0;   // keysTaken() and the wheel's takes at the previous input point
     // Called once at every input point.
     bool since();
 };

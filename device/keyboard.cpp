@@ -56,6 +56,7 @@ bool pushKeys(const int* codes, int n)
 
 void pushKey(int code) { pushKeys(&code, 1); }
 bool keyQueued() { return count > 0; }
+int keyQueueRoom() { return queueSize - count; }
 unsigned long keysTaken() { return taken; }
 
 int popKey()

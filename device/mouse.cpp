@@ -11,7 +11,7 @@
 namespace {
 
 // Program start: the middle of 640x480, hidden, no button, nothing kept.
-constexpr PointerState startPointer = {320, 240, 0, 0, 0, 639, 479, -1, 0, {}, 0, 0};
+constexpr PointerState startPointer = {320, 240, 0, 0, 0, 639, 479, -1, 0, {}, 0, 0, 0};
 
 }   // namespace
 
@@ -118,6 +118,7 @@ int takeWheelNotches()
 {
     const int notches = pointer.wheelNotches;
     pointer.wheelNotches = 0;
+    if (notches != 0) ++pointer.wheelTakes;
     return notches;
 }
 

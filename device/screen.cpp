@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +57,46 @@ bool contains(const Box& outer, const Box& inner)
 {
     return outer.left <= inner.left && outer.top <= inner.top && inner.right <= outer.right &&
            inner.bottom <= outer.bottom;
+}
+
+// What a present sends: a run of changed pixels in a row takes in up to
+// this many unchanged ones rather than split, and a rectangle grows by up
+// to this many rather than a new one start (a text cell's rows, a line's
+// steps), since each rectangle costs a request of its own.
+constexpr int runGap = 8;
+constexpr i64 rectSlack = 64;
+
+bool overlaps(const Box& a, const Box& b)
+{
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+// Run [l, r] of row y into the rectangles: onto one that ends on the row
+// above when that costs little and meets nothing else (the runs beside it
+// in this row bound it), else a new one; false when none is left.
+bool placeRun(int l, int r, int y, int leftBound, int rightBound, Box* out, int& n, int limit)
+{
+    int best = -1;
+    i64 bestWaste = 0;
+    Box bestUnion{};
+    for (int i = 0; i < n; ++i) {
+        const Box& b = out[i];
+        if (b.bottom != y - 1 || l > b.right + runGap || r < b.left - runGap) continue;
+        const Box u{std::min(l, b.left), b.top, std::max(r, b.right), y};
+        const i64 waste = area(u) - area(b) - (r - l + 1);
+        if (waste > rectSlack || u.left <= leftBound || u.right >= rightBound || (best >= 0 && waste >= bestWaste))
+            continue;
+        bool clear = true;
+        for (int j = 0; j < n && clear; ++j) clear = j == i || !overlaps(u, out[j]);
+        if (clear) best = i, bestWaste = waste, bestUnion = u;
+    }
+    if (best >= 0) {
+        out[best] = bestUnion;
+        return true;
+    }
+    if (n == limit) return false;
+    out[n++] = {l, y, r, y};
+    return true;
 }
 
 // Just past the screen's edge at most, so that a far coordinate fits an int.
@@ -246,6 +287,50 @@ void markChanged(Box b)
         boxes[best] = boxes[--screen.changedCount];
     }
     boxes[screen.changedCount++] = b;
+}
+
+int changedRects(const uint8_t* now, uint8_t* shown, const Box* boxes, int count, Box* out, int limit)
+{
+    int top = INT_MAX, bottom = -1;
+    for (int i = 0; i < count; ++i) top = std::min(top, boxes[i].top), bottom = std::max(bottom, boxes[i].bottom);
+    int n = 0;
+    bool over = false;
+    Box spans[changedBoxLimit];     // this row's stretches of the boxes, left to right, apart
+    int runs[2 * screenMaxWidth];   // this row's runs of changed pixels: first, last
+    for (int y = top; y <= bottom; ++y) {
+        int spanCount = 0;
+        for (int i = 0; i < count && i < changedBoxLimit; ++i) {
+            if (y < boxes[i].top || y > boxes[i].bottom) continue;
+            int k = spanCount++;
+            for (; k > 0 && spans[k - 1].left > boxes[i].left; --k) spans[k] = spans[k - 1];
+            spans[k] = {boxes[i].left, y, boxes[i].right, y};
+        }
+        int merged = 0;
+        for (int k = 0; k < spanCount; ++k) {
+            if (merged > 0 && spans[k].left <= spans[merged - 1].right + 1)
+                spans[merged - 1].right = std::max(spans[merged - 1].right, spans[k].right);
+            else spans[merged++] = spans[k];
+        }
+        const size_t row = size_t(y) * screenMaxWidth;
+        int runCount = 0;
+        for (int k = 0; k < merged; ++k) {
+            const int l = spans[k].left, w = boxWidth(spans[k]);
+            if (std::memcmp(now + row + size_t(l), shown + row + size_t(l), size_t(w)) == 0) continue;
+            if (!over)
+                for (int x = l; x < l + w; ++x) {
+                    if (now[row + size_t(x)] == shown[row + size_t(x)]) continue;
+                    if (runCount > 0 && x - runs[2 * runCount - 1] <= runGap + 1) runs[2 * runCount - 1] = x;
+                    else runs[2 * runCount] = runs[2 * runCount + 1] = x, ++runCount;
+                }
+            std::memcpy(shown + row + size_t(l), now + row + size_t(l), size_t(w));
+        }
+        for (int k = 0; k < runCount && !over; ++k) {
+            const int leftBound = k > 0 ? runs[2 * k - 1] : INT_MIN;
+            const int rightBound = k + 1 < runCount ? runs[2 * k + 2] : INT_MAX;
+            over = !placeRun(runs[2 * k], runs[2 * k + 1], y, leftBound, rightBound, out, n, limit);
+        }
+    }
+    return over ? -1 : n;
 }
 
 void markScreenChanged()

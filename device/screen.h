@@ -55,6 +55,15 @@ void markScreenChanged();
 // A present has shown everything: nothing has changed since.
 void presented();
 
+// What a present sends of the changed boxes: the pixels where `now`
+// differs from `shown` (both screenMaxWidth to a row), as disjoint
+// rectangles, thin along lines and one or a few per text cell, each
+// taking in at most a few unchanged pixels; `shown` takes `now` over all
+// of the boxes.  Returns their count, or -1 when more than `limit` would
+// be needed (a redraw's scattered curve): then the boxes themselves are to
+// be sent.
+int changedRects(const uint8_t* now, uint8_t* shown, const Box* boxes, int count, Box* out, int limit);
+
 struct PointerState {
     int x, y;   // host pointer, screen pixels, inside the ranges
     int buttons;
@@ -72,6 +81,7 @@ struct PointerState {
     Press presses[pressesKept];
     int pressCount;
     int wheelNotches;   // rolled and not yet taken, away from the user positive
+    long wheelTakes;    // takes of notches by the program so far: it is acting on them
 };
 extern PointerState pointer;
 
@@ -87,6 +97,8 @@ void pushKey(int code);   // one code; an extended key is pushed as 0 then scan 
 // keys (never half of an extended key), so the newest keys are kept.
 bool pushKeys(const int* codes, int count);
 bool keyQueued();
+// Codes the queue can take before it has to drop any.
+int keyQueueRoom();
 int popKey();
 // Codes the program has read since it started: a backend sees from it that
 // the program is acting on a key.

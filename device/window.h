@@ -8,8 +8,9 @@
 //    mouse reads the screen pixel drawn under the pointer.  No display, or
 //    no window surface: "<program>: cannot open the graphics screen:
 //    <reason>" on stderr and exit status 3.
-//  - Closing the window, SIGINT or SIGTERM ends the program with status 0 at
-//    the next input point.  Alt+Enter toggles full screen (with no window
+//  - Closing the window ends the program with status 0 at the next input
+//    point; SIGINT or SIGTERM there too, the window closed first, by the
+//    signal's default action (the shell sees 130 or 143).  Alt+Enter toggles full screen (with no window
 //    manager to grant it, the window covers the display); Print Screen, or
 //    Ctrl+F5 where the desktop keeps Print Screen for itself, saves the
 //    shown screen as a PNG in the current folder.  None of them reaches the
@@ -51,6 +52,18 @@ KeyTranslation translateSdlKey(int scancode, int32_t keycode, uint16_t mods);
 // False when SDL draws through X11 and no window manager runs there (the
 // SDL_Window given as void*, so that X11's names stay in window_x11.cpp).
 bool windowManagerRuns(void* sdlWindow);
+
+// Where SDL draws through X11 (the SDL_Window as void*): the connection's
+// descriptor, to wait on (else -1); the pointer's place in the window,
+// asked of the server (false when it is outside the window).
+int x11ConnectionFd(void* sdlWindow);
+bool x11PointerInWindow(void* sdlWindow, int& x, int& y);
+
+// Before the window is made, where SDL draws through X11: on a display
+// whose default depth SDL's window surface cannot take (30-bit deep
+// colour), a 24-bit TrueColor visual for the window; false with a reason
+// when the display has none (8 bits).
+bool chooseX11Visual(char* reason, int reasonSize);
 
 // SDL's button state mask to ours: bit 0 left, 1 right, 2 middle.
 int translateButtons(uint32_t sdlButtons);

@@ -9,6 +9,8 @@
 #include "screen.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,10 +42,30 @@ int translateButtons(uint32_t sdlButtons)
 namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
-void onStopSignal(int) { stopRequested = 1; }
+volatile std::sig_atomic_t stopSignal = 0;   // the signal that asked, 0 for a close
+int wakePipe[2] = {-1, -1};                  // a signal's byte ends a wait on the X connection
 
-constexpr int idleWaitMs = 16;      // a pump with nothing to do; any event ends the wait at once
-constexpr int readKeyWaitMs = 20;   // read key waiting for a key
+void onStopSignal(int signal)
+{
+    stopRequested = 1;
+    stopSignal = signal;
+    if (wakePipe[1] >= 0) {
+        const int saved = errno;
+        [[maybe_unused]] const ssize_t n = write(wakePipe[1], "", 1);
+        errno = saved;
+    }
+}
+
+// Nothing due: an input point sleeps until an event comes, waking at most
+// once a second; while a button is held, a held action's pace is due.
+constexpr int idleWaitMs = 1000;
+constexpr int heldWaitMs = 16;
+// A key is read at least this far ahead of the frame (a key event is a
+// few bytes; a text event up to 31 codes): the rest stay with SDL.
+constexpr int keyRoomNeeded = SDL_TEXTINPUTEVENT_TEXT_SIZE;
+// Rectangles a present sends of what changed, thin ones; more (a redraw's
+// scattered curve) and it sends the changed boxes.
+constexpr int sentRectLimit = 64;
 
 const WindowIcon* windowIcons = nullptr;   // setWindowIcons'
 int windowIconCount = 0;
@@ -132,6 +154,12 @@ struct Window final : Backend {
     int wideBy = 0;                   // the picture's integer scale across, or 0
     std::vector<uint32_t> row;        // one screen row of a box, in the target's format
     std::vector<SDL_Rect> rects;
+    // Colour indices, screenMaxWidth to a row: the picture with the arrow
+    // over it as this present shows it, and as the display has it.
+    std::vector<uint8_t> frame = std::vector<uint8_t>(size_t(screenMaxWidth) * screenMaxHeight);
+    std::vector<uint8_t> sent = std::vector<uint8_t>(size_t(screenMaxWidth) * screenMaxHeight);
+    Box thin[sentRectLimit] = {};
+    int connection = -1;         // the X connection's descriptor, or -1: SDL's own wait
     uint32_t colours[16] = {};   // the palette in the target's format
     uint32_t black = 0;
     double periodMs = 1000.0 / 60;
@@ -149,6 +177,7 @@ struct Window final : Backend {
     long long pixelsSent = 0;   // by all presents so far
     ShowBurst showBurst;
     KeyTaken keyTaken;
+    bool eventTaken = false;   // since the previous input point, which may then not wait
     struct sigaction oldInt {
     }, oldTerm{};
 
@@ -184,11 +213,8 @@ struct Window final : Backend {
     {
         surface = SDL_GetWindowSurface(window);
         if (!surface) return false;
-        // The arrow's words (arrow.h) must read black and white where they go.
-        Uint8 r, g, b, wr, wg, wb;
-        SDL_GetRGB(0xFF000000u, surface->format, &r, &g, &b);
-        SDL_GetRGB(0xFFFFFFFFu, surface->format, &wr, &wg, &wb);
-        const bool direct = surface->format->BytesPerPixel == 4 && (r | g | b) == 0 && (wr & wg & wb) == 255;
+        // Rows are written in 32-bit words.
+        const bool direct = surface->format->BytesPerPixel == 4;
         if (shadow && (direct || shadow->w != surface->w || shadow->h != surface->h)) {
             SDL_FreeSurface(shadow);
             shadow = nullptr;
@@ -235,6 +261,10 @@ struct Window final : Backend {
             SDL_Quit();
             return false;
         }
+        if (!chooseX11Visual(reason, reasonSize)) {
+            SDL_Quit();
+            return false;
+        }
         int scale = 1;
         SDL_Rect usable;
         if (SDL_GetDisplayUsableBounds(0, &usable) == 0) scale = std::max(1, std::min(usable.w / 640, usable.h / 480));
@@ -247,6 +277,9 @@ struct Window final : Backend {
             periodMs = 1000.0 / mode.refresh_rate;
         SDL_ShowCursor(SDL_DISABLE);
         SDL_StartTextInput();
+        connection = x11ConnectionFd(window);
+        if (connection >= 0 && wakePipe[0] < 0 && pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0)
+            wakePipe[0] = wakePipe[1] = -1;
         struct sigaction sa {};
         sa.sa_handler = onStopSignal;
         sigemptyset(&sa.sa_mask);
@@ -265,9 +298,14 @@ struct Window final : Backend {
             sigaction(SIGINT, &oldInt, nullptr);
             sigaction(SIGTERM, &oldTerm, nullptr);
         }
+        for (int& end : wakePipe) {
+            if (end >= 0) ::close(end);
+            end = -1;
+        }
         shadow = nullptr;
         surface = nullptr;
         window = nullptr;
+        connection = -1;
         SDL_Quit();
     }
 
@@ -311,6 +349,23 @@ struct Window final : Backend {
                            displayToScreen(oy, r.top, boxHeight(r), height));
     }
 
+    // The window moved or changed its size or mode under a pointer that
+    // may not have moved: where it is now, so that the arrow, the
+    // cross-hair and a click follow the real place.
+    void pointerAgain()
+    {
+        int x = 0, y = 0;
+        if (x11PointerInWindow(window, x, y)) {
+            pointerFromWindow(x, y);
+            return;
+        }
+        int gx = 0, gy = 0, wx = 0, wy = 0, ww = 0, wh = 0;
+        SDL_GetGlobalMouseState(&gx, &gy);
+        SDL_GetWindowPosition(window, &wx, &wy);
+        SDL_GetWindowSize(window, &ww, &wh);
+        if (connection < 0 && gx >= wx && gy >= wy && gx < wx + ww && gy < wy + wh) pointerFromWindow(gx - wx, gy - wy);
+    }
+
     void warpPointer(int x, int y) override
     {
         if (!window || !width) return;
@@ -350,11 +405,14 @@ struct Window final : Backend {
 
     void handle(const SDL_Event& e)
     {
+        eventTaken = true;
         switch (e.type) {
         case SDL_QUIT: stopRequested = 1; break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 redrawNeeded = true;
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED)
+                pointerAgain();
             break;
         case SDL_KEYDOWN: {
             const KeyTranslation t = translateSdlKey(e.key.keysym.scancode, e.key.keysym.sym, e.key.keysym.mod);
@@ -394,12 +452,21 @@ struct Window final : Backend {
         }
     }
 
-    // Takes every pending event; true if there was any.
+    // Takes every pending event; true if there was any.  Keys only while
+    // the key queue has room, so that none is dropped: the rest wait with
+    // SDL until the program reads, while a close or a change of the window
+    // is taken at once.
     bool drain()
     {
         SDL_Event e;
         bool any = false;
-        while (SDL_PollEvent(&e)) {
+        SDL_PumpEvents();
+        for (;;) {
+            const bool room = keyQueueRoom() >= keyRoomNeeded;
+            if (room ? SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0
+                     : SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_KEYDOWN - 1) <= 0 &&
+                           SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_MOUSEMOTION, SDL_LASTEVENT) <= 0)
+                break;
             handle(e);
             any = true;
         }
@@ -407,15 +474,24 @@ struct Window final : Backend {
         return any;
     }
 
-    // Waits up to ms for an event, taking it and any that follow.
+    // Waits up to ms for an event (or a stop signal), taking it and any that
+    // follow; at once when there is one already.
     void waitEvents(int ms)
     {
-        SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, std::max(ms, 1))) {
-            handle(e);
-            drain();
+        if (drain()) return;
+        ms = std::max(ms, 1);
+        if (connection >= 0) {
+            pollfd waits[2] = {{connection, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+            poll(waits, wakePipe[0] >= 0 ? 2 : 1, ms);
+            char bytes[16];
+            while (wakePipe[0] >= 0 && read(wakePipe[0], bytes, sizeof bytes) > 0) {}
+        } else {
+            // SDL's own wait does not end for a signal: in slices.
+            const double end = nowMs() + ms;
+            for (double left; !stopRequested && (left = end - nowMs()) > 0;)
+                if (SDL_WaitEventTimeout(nullptr, int(std::min(left, 10.0) + 0.999))) break;
         }
-        stopIfAsked();
+        drain();
     }
 
     // Long work without input points calls this: the window's events are
@@ -426,11 +502,24 @@ struct Window final : Backend {
         else stopIfAsked();
     }
 
+    // A close is a normal end; a signal ends the program by its own
+    // default action once the window is gone, so the shell sees it.
     void stopIfAsked()
     {
         if (!stopRequested) return;
         std::fflush(stdout);
+        std::fflush(stderr);
+        const int signal = stopSignal;
         stop();
+        if (signal != 0) {
+            std::signal(signal, SIG_DFL);
+            sigset_t set;
+            sigemptyset(&set);
+            sigaddset(&set, signal);
+            sigprocmask(SIG_UNBLOCK, &set, nullptr);
+            std::raise(signal);
+            _exit(128 + signal);
+        }
         std::exit(0);
     }
 
@@ -447,14 +536,14 @@ struct Window final : Backend {
     // that follows its slot, and the next slot comes before the next
     // vblank, so the rate is not halved; without vsync (Xvfb) the clock
     // alone paces.  A present later than a whole period starts a new series.
+    double untilDue() const { return lastSlot > 0 ? lastSlot + periodMs - nowMs() : 0; }
+
+    // The frame, now that it is due: only the pixels that differ from what
+    // the display has, all of it after an expose or a change of size.
     void present()
     {
-        double slot = nowMs();
-        if (lastSlot > 0) {
-            const double due = lastSlot + periodMs;
-            for (double left; (left = due - nowMs()) > 0;) waitEvents(int(left + 0.999));
-            slot = nowMs() - due < periodMs ? due : nowMs();
-        }
+        const double due = lastSlot + periodMs;
+        const double slot = lastSlot > 0 && nowMs() - due < periodMs ? due : nowMs();
         const bool whole = redrawNeeded;
         if (whole && !takeSurface()) {
             std::fprintf(stderr, "%s: cannot show the graphics screen: no window surface: %s\n", programName(),
@@ -466,13 +555,20 @@ struct Window final : Backend {
         const bool shown = pointerShown();
         if (drawnPointerShown) markChanged(arrowBox(drawnPointerX, drawnPointerY));
         if (shown) markChanged(arrowBox(pointer.x, pointer.y));
+        const uint8_t* page = screen.pixels[screen.shownPage];
+        for (int i = 0; i < screen.changedCount; ++i) {
+            const Box& b = screen.changedBoxes[i];
+            for (int y = b.top; y <= b.bottom; ++y) {
+                const size_t at = size_t(y) * screenMaxWidth + size_t(b.left);
+                std::memcpy(frame.data() + at, page + at, size_t(boxWidth(b)));
+            }
+        }
+        if (shown) paintPointerArrow<uint8_t>(frame.data(), screenMaxWidth, width, height, pointer.x, pointer.y, 0, 15);
         SDL_Surface* target = shadow ? shadow : surface;
         rects.clear();
-        for (int i = 0; i < screen.changedCount; ++i) {
-            const SDL_Rect r = drawBox(target, screen.changedBoxes[i], shown);
-            if (r.w > 0 && r.h > 0) rects.push_back(r);
-        }
         if (whole) {
+            sent = frame;
+            drawBox(target, {0, 0, width - 1, height - 1});
             const int w = surface->w, h = surface->h, ph = boxHeight(picture);
             const SDL_Rect bars[4] = {{0, 0, w, picture.top},
                                       {0, picture.bottom + 1, w, h - picture.bottom - 1},
@@ -480,14 +576,22 @@ struct Window final : Backend {
                                       {picture.right + 1, picture.top, w - picture.right - 1, ph}};
             SDL_FillRects(target, bars, 4, black);
             rects.assign(1, SDL_Rect{0, 0, w, h});
+        } else {
+            const int n =
+                changedRects(frame.data(), sent.data(), screen.changedBoxes, screen.changedCount, thin, sentRectLimit);
+            const Box* boxes = n >= 0 ? thin : screen.changedBoxes;
+            for (int i = 0, count = n >= 0 ? n : screen.changedCount; i < count; ++i) {
+                const SDL_Rect r = drawBox(target, boxes[i]);
+                if (r.w > 0 && r.h > 0) rects.push_back(r);
+            }
         }
-        long long sent = 0;
+        long long sentPixels = 0;
         for (SDL_Rect& r : rects) {
             if (shadow) {
                 SDL_Rect to = r;
                 SDL_BlitSurface(shadow, &r, surface, &to);
             }
-            sent += (long long)r.w * r.h;
+            sentPixels += (long long)r.w * r.h;
         }
         // A change of size between taking the surface and now makes it
         // stale: the next present is a whole one.
@@ -495,11 +599,11 @@ struct Window final : Backend {
             !rects.empty() && SDL_UpdateWindowSurfaceRects(window, rects.data(), int(rects.size())) != 0;
         if (reportSends)
             std::fprintf(stderr, "%s: present %ld: %lld pixels in %d rectangles, picture %dx%d, at %.3f ms\n",
-                         programName(), presents + 1, failed ? 0 : sent, failed ? 0 : int(rects.size()),
+                         programName(), presents + 1, failed ? 0 : sentPixels, failed ? 0 : int(rects.size()),
                          boxWidth(picture), boxHeight(picture), wallClockMs());
         lastSlot = slot;
         ++presents;
-        pixelsSent += failed ? 0 : sent;
+        pixelsSent += failed ? 0 : sentPixels;
         presented();
         redrawNeeded = failed;
         drawnPointerShown = shown;
@@ -507,10 +611,10 @@ struct Window final : Backend {
         drawnPointerY = pointer.y;
     }
 
-    // Box b of the shown page through the palette, the arrow over it,
-    // scaled onto the target; returns the display rectangle it covers (empty
-    // where the picture is too small to show any of it).
-    SDL_Rect drawBox(SDL_Surface* target, const Box& b, bool shown)
+    // Box b of the frame through the palette, scaled onto the target;
+    // returns the display rectangle it covers (empty where the picture is
+    // too small to show any of it).
+    SDL_Rect drawBox(SDL_Surface* target, const Box& b)
     {
         const int pw = boxWidth(picture), ph = boxHeight(picture);
         const int x0 = screenToDisplay(b.left, picture.left, pw, width);
@@ -519,7 +623,6 @@ struct Window final : Backend {
         if (x1 <= x0) return {};
         const int n = boxWidth(b), span = x1 - x0;
         row.resize(size_t(n));
-        const uint8_t* page = screen.pixels[screen.shownPage];
         uint8_t* pixels = static_cast<uint8_t*>(target->pixels);
         const int* columns = columnOf.data() + (x0 - picture.left);
         int next = y0;
@@ -527,10 +630,8 @@ struct Window final : Backend {
             const int first = next;
             next = screenToDisplay(y + 1, picture.top, ph, height);
             if (next <= first) continue;   // no display row shows this one
-            const uint8_t* src = page + y * screenMaxWidth + b.left;
+            const uint8_t* src = frame.data() + size_t(y) * screenMaxWidth + size_t(b.left);
             for (int i = 0; i < n; ++i) row[size_t(i)] = colours[src[i] & 15];
-            if (shown && y >= pointer.y && y < pointer.y + pointerArrowRows)
-                drawPointerArrow(row.data(), n, 1, pointer.x - b.left, pointer.y - y);
             uint32_t* out = reinterpret_cast<uint32_t*>(pixels + size_t(first) * size_t(target->pitch)) + x0;
             switch (wideBy) {   // the common scales unrolled: most of a present's time is here
             case 1: std::memcpy(out, row.data(), size_t(n) * 4); break;
@@ -547,26 +648,49 @@ struct Window final : Backend {
         return {x0, y0, span, next - y0};
     }
 
+    // An input point.  Keys come first: every key queued is read before a
+    // frame is presented, so a burst (typing by a tool, a fast typist)
+    // costs one frame, not one a key.  A frame is presented when its slot
+    // comes; with nothing to do the point sleeps until an event comes.
     void pump(PumpPoint where) override
     {
         if (!window) {
             stopIfAsked();
             return;
         }
-        const bool input = drain();
+        drain();
+        // An event taken here, or while the previous point waited: the
+        // program has not seen it yet (a wheel notch that came at the key
+        // test is read at the mouse read after it).
+        const bool input = eventTaken;
+        eventTaken = false;
         const bool showsPending = showBurst.pending(where);
         const bool acting = keyTaken.since();
+        if (keyNext(where)) return;
         if (presentNeeded()) {
-            present();
+            presentInSlot(where);
             return;
         }
-        // A key already queued (the scan code after an extended key's 0) is
-        // read right after a key point: waiting there would delay the
-        // arrows' pan by a wait.  A mouse read (a drag) may not read it.
-        const bool keyNext = keyQueued() && where != PumpPoint::MouseRead;
-        if (input || showsPending || acting || keyNext) return;
-        waitEvents(where == PumpPoint::ReadKey ? readKeyWaitMs : idleWaitMs);
-        if (presentNeeded()) present();
+        // The program acting on a key, or undoing cross-hair hides, goes on
+        // at once: its drawing follows in the next frame.
+        if (input || showsPending || acting) return;
+        waitEvents(buttons ? heldWaitMs : idleWaitMs);
+        if (!keyNext(where) && presentNeeded()) presentInSlot(where);
+    }
+
+    // A key the program is to read now.  A mouse read (a drag) may not
+    // read it: it waits as ever.
+    static bool keyNext(PumpPoint where) { return keyQueued() && where != PumpPoint::MouseRead; }
+
+    // Waits for the frame's slot, taking events, and presents; a key that
+    // comes meanwhile is read first.
+    void presentInSlot(PumpPoint where)
+    {
+        for (double left; (left = untilDue()) > 0;) {
+            waitEvents(int(left + 0.999));
+            if (keyNext(where)) return;
+        }
+        present();
     }
 
     void pause(int microseconds) override
@@ -577,11 +701,11 @@ struct Window final : Backend {
             return;
         }
         drain();
-        if (presentNeeded()) present();
         for (double left; (left = end - nowMs()) > 0;) {
-            waitEvents(int(std::min(left, 10.0)));
-            if (presentNeeded()) present();
+            if (presentNeeded() && untilDue() <= 0) present();
+            waitEvents(int((presentNeeded() ? std::min(left, untilDue()) : left) + 0.999));
         }
+        if (presentNeeded() && untilDue() <= 0) present();
     }
 };
 

@@ -7,6 +7,7 @@
 #include <SDL_syswm.h>
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(FUNCPLOT_X11)
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #endif
 
 #include <vector>
@@ -54,5 +55,90 @@ void setX11WindowIcon(void* sdlWindow, const uint32_t* cardinals, size_t count)
     (void)sdlWindow;
     (void)cardinals;
     (void)count;
+#endif
+}
+
+int x11ConnectionFd(void* sdlWindow)
+{
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(FUNCPLOT_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdlWindow), &info) || info.subsystem != SDL_SYSWM_X11) return -1;
+    return ConnectionNumber(info.info.x11.display);
+#else
+    (void)sdlWindow;
+    return -1;
+#endif
+}
+
+// The server's own answer: no motion event tells of a window moved or
+// resized under a pointer that stays still.
+bool x11PointerInWindow(void* sdlWindow, int& x, int& y)
+{
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(FUNCPLOT_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdlWindow), &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &rootX, &rootY, &x, &y, &mask))
+        return false;   // on another screen
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes)) return false;
+    return x >= 0 && y >= 0 && x < attributes.width && y < attributes.height;
+#else
+    (void)sdlWindow;
+    (void)x;
+    (void)y;
+    return false;
+#endif
+}
+
+// SDL's window surface knows X11's visuals of 15, 16, 24 and 32 bits.  On
+// a display of another default depth (30-bit deep colour) the window takes
+// a TrueColor visual of 8 bits a channel, which shows the 16 colours
+// exactly; a display with none (8 bits) cannot be served.
+bool chooseX11Visual(char* reason, int reasonSize)
+{
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(FUNCPLOT_X11)
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || SDL_strcmp(driver, "x11") != 0 || SDL_GetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID)) return true;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return true;   // SDL's own connection says why
+    const int screen = DefaultScreen(display);
+    const int depth = DefaultDepth(display, screen);
+    bool served = depth == 15 || depth == 16 || depth == 24 || depth == 32;
+    if (!served) {
+        XVisualInfo wanted{};
+        wanted.screen = screen;
+        wanted.c_class = TrueColor;
+        int count = 0;
+        XVisualInfo* visuals = XGetVisualInfo(display, VisualScreenMask | VisualClassMask, &wanted, &count);
+        const XVisualInfo* best = nullptr;
+        for (int i = 0; i < count; ++i) {
+            const XVisualInfo& v = visuals[i];
+            if (v.red_mask != 0xFF0000 || v.green_mask != 0xFF00 || v.blue_mask != 0xFF) continue;
+            if (v.depth == 24 || (v.depth == 32 && !best)) best = &v;
+        }
+        if (best) {
+            char id[32];
+            SDL_snprintf(id, sizeof id, "0x%lx", (unsigned long)best->visualid);
+            SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, id);
+            served = true;
+        }
+        if (visuals) XFree(visuals);
+    }
+    XCloseDisplay(display);
+    if (!served)
+        SDL_snprintf(reason, size_t(reasonSize),
+                     "the display's %d-bit colour cannot show the window: it has no TrueColor visual of 24 bits",
+                     depth);
+    return served;
+#else
+    (void)reason;
+    (void)reasonSize;
+    return true;
 #endif
 }

@@ -4,7 +4,8 @@
 # (60, 70)) pixel for pixel; a window pixel must read the screen pixel drawn
 # under it, the picture's last pixel the last screen pixel, and a pointer
 # dragged beyond the window the ranges' maxima; real key presses must
-# arrive as PC codes; Esc ends the program with status 0 and so does SIGTERM.
+# arrive as PC codes; Esc ends the program with status 0, SIGTERM by that
+# signal (status 143).
 #   window_xvfb.sh DEVICEDEMO WINDOWCHECK
 set -euo pipefail
 demo=$1
@@ -36,7 +37,7 @@ for mode in 18 16; do
     xdotool mousemove 1390 1090; sleep 0.3
     xdotool mouseup 1; sleep 0.3
     xdotool mousemove 60 70; sleep 0.3
-    status=0
+    status=0 expected=0
     if [ "$mode" = 18 ]; then
       xdotool key a Up KP_Add KP_Subtract shift+plus F1 Escape
       wait $pid || status=$?
@@ -45,8 +46,9 @@ for mode in 18 16; do
     else
       kill -TERM $pid
       wait $pid || status=$?
+      expected=143
     fi
-    if [ $status -ne 0 ]; then echo "devicedemo ended with status $status" >&2; exit 1; fi
+    if [ $status -ne $expected ]; then echo "devicedemo ended with status $status" >&2; exit 1; fi
     for want in "mouse 300 $mid 0" "mouse 639 $last 0" "mouse 639 $last 1" "mouse 640 $height 1" "mouse 0 0 0"; do
       grep -qx "$want" "$work/out.txt" || { echo "no \"$want\" in:" >&2; cat "$work/out.txt" >&2; exit 1; }
     done

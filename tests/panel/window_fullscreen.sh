@@ -57,6 +57,10 @@ check() {
     sleep 0.3
     place_picture
     [ -n "$expect_width" ] && [ "$WIDTH" != "$expect_width" ] && continue
+    # Elsewhere in the plot first: after a change of size the pointer is
+    # read again, and a return to the cross-hair's own pixel moves nothing.
+    xdotool mousemove --window "$window" $(( left + 440 * scale )) $(( top + 140 * scale ))
+    sleep 0.1
     xdotool mousemove --window "$window" $(( left + 450 * scale + scale / 2 )) $(( top + 150 * scale + scale / 2 ))
     sleep 0.3
     import -window "$window" -depth 8 "$stage.png"

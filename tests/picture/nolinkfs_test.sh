@@ -114,8 +114,7 @@ for f in $saved; do
     [ "$(pixel_rgb "$f" 0 0)" = "$(pixel_rgb "$(echo "$saved" | head -n 1)" 0 0)" ] || fail "$f differs"
     cmp -s <(convert "$f" rgb:-) <(convert "$(echo "$saved" | head -n 1)" rgb:-) || fail "$f shows another screen"
 done
-kill -TERM "$pid"
-ends_with_status_zero SIGTERM
+ends_by_signal TERM
 grep -q 'link refused' "$work/fs.log" && grep -q 'rename flags refused' "$work/fs.log" ||
     fail "the file system was not asked for a link and a rename without replacing"
 

@@ -78,8 +78,7 @@ new=$(tail -n +$((lines + 1)) "$work/err.txt")
 [ "$(echo "$new" | wc -l)" -eq 1 ] && echo "$new" | grep -q '^pictureplot: cannot save the screen' ||
     fail "not one line for the unwritable folder: $new"
 
-kill -TERM "$pid"
-ends_with_status_zero SIGTERM
+ends_by_signal TERM
 echo "printscreen_window: no window manager: ok"
 [ -n "$openbox" ] || exit 0
 
@@ -111,6 +110,5 @@ xdotool key ctrl+F5
 saves_reach 1 || fail "Ctrl+F5 saved nothing under openbox"
 shot=$(sed -n 's/^pictureplot: screen saved to //p' "$work/err.txt")
 same_pixels "$shot" "$work/without-wm.png" || fail "Ctrl+F5 under openbox did not save what Print Screen saved"
-kill -TERM "$pid"
-ends_with_status_zero SIGTERM
+ends_by_signal TERM
 echo "printscreen_window: under openbox: ok"

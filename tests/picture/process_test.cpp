@@ -112,6 +112,10 @@ pid_t launch(const std::vector<std::string>& command, const std::string& folder,
     _exit(127);
 }
 
+// True when the wait status is the end by `signal`'s default action, as a
+// stopped window ends.
+bool endedBy(int status, int signal) { return status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == signal; }
+
 // Starts a program in `folder` with SDL's dummy video driver; -1 as a
 // descriptor leaves /dev/null there.
 pid_t start(const std::vector<std::string>& command, const std::string& folder, int out = -1, int err = -1)
@@ -206,8 +210,7 @@ TEST_F(Process, PictureplotNeverBlocksOrTrapsOnItsPictureFile)
         EXPECT_TRUE(running(pid)) << "the program ended on its own";
         kill(pid, c.signal);
         const int status = waitFor(pid, 0.5 + exitSlack);
-        EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << "not ended with status 0 within 0.5 s of the stop request";
+        EXPECT_TRUE(endedBy(status, c.signal)) << "not ended by the signal within 0.5 s of the stop request";
         EXPECT_EQ(readText(errors), c.line);
         if (c.kind == folderInstead) rmdir(picture.c_str());
         else unlink(picture.c_str());
@@ -234,7 +237,7 @@ TEST_F(Process, AClosedPipeLosesMessagesButNotThePrograms)
     EXPECT_TRUE(running(plot)) << "pictureplot ended";
     kill(plot, SIGTERM);
     status = waitFor(plot, 2);
-    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "pictureplot: " << status;
+    EXPECT_TRUE(endedBy(status, SIGTERM)) << "pictureplot: " << status;
 }
 
 int tool(const std::string& folder, const std::vector<std::string>& arguments, std::string* errors = nullptr)
@@ -625,7 +628,7 @@ TEST_F(Process, WriteErrorsEndWithStatusOne)
     // Each case: the command, whether standard output and standard error
     // are /dev/full, the status and standard error.  A run that fails
     // anyway keeps its status; pictureplot says that its function.dat is a
-    // PNG, then is stopped.
+    // PNG, then is stopped by SIGTERM, which ends it (status -SIGTERM).
     struct Case {
         std::vector<std::string> command;
         bool fullOut, fullErr;
@@ -641,7 +644,7 @@ TEST_F(Process, WriteErrorsEndWithStatusOne)
         {{PICTURETOOL, "decode", "missing.dat", "out.png"}, false, true, 1, ""},
         {{PICTURETOOL}, false, true, 2, ""},
         {{PICTURETOOL, "decode", "in.dat", "out.png"}, true, true, 0, ""},
-        {{PICTUREPLOT}, false, true, 1, ""},
+        {{PICTUREPLOT}, false, true, -SIGTERM, ""},
         // --help and --version: what they say is still buffered at exit.
         {{PANELPLOT, "--help"}, true, false, 1, "panelplot: cannot write to standard output: " + noSpace},
         {{PANELPLOT30, "--version"}, true, false, 1, "panelplot30: cannot write to standard output: " + noSpace},
@@ -666,7 +669,9 @@ TEST_F(Process, WriteErrorsEndWithStatusOne)
             kill(pid, SIGTERM);
         }
         const int status = waitFor(pid, 10 + exitSlack);
-        EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == c.status) << status;
+        EXPECT_TRUE(c.status < 0 ? endedBy(status, -c.status)
+                                 : status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == c.status)
+            << status;
         if (!c.fullErr) {
             close(how.err);
             EXPECT_EQ(readText(path), c.errors);
@@ -677,8 +682,9 @@ TEST_F(Process, WriteErrorsEndWithStatusOne)
 }
 
 // What a program writes on standard output and standard error, and its
-// exit status (-1 if not ended in 10 s; a run still going after `stopAfter`
-// seconds is sent SIGTERM).
+// exit status (128 + the signal for an end by a signal, as a shell gives
+// it; -1 if not ended in 10 s; a run still going after `stopAfter` seconds
+// is sent SIGTERM).
 struct Said {
     int status;
     std::string out, err;
@@ -696,8 +702,11 @@ Said said(const std::vector<std::string>& command, const std::string& folder, do
     const int status = waitFor(pid, 10 + exitSlack);
     close(how.out);
     close(how.err);
-    Said result{status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(folder + ".out"),
-                readText(folder + ".err")};
+    const int code = status == -1          ? -1
+                     : WIFEXITED(status)   ? WEXITSTATUS(status)
+                     : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                           : -1;
+    Said result{code, readText(folder + ".out"), readText(folder + ".err")};
     unlink((folder + ".out").c_str());
     unlink((folder + ".err").c_str());
     return result;
@@ -765,7 +774,7 @@ TEST_F(Process, HelpAndVersionAreAnsweredAloneAndInEnglish)
         command[0] = PICTUREPLOT;
         writePicture(folder + "function.dat");
         const Said plot = said(command, folder, 0.5);
-        EXPECT_EQ(plot.status, 0);   // by SIGTERM, so it ran
+        EXPECT_EQ(plot.status, 128 + SIGTERM);   // ended by SIGTERM, so it ran
         EXPECT_EQ(plot.out, "");
     }
 }

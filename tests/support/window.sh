@@ -13,6 +13,10 @@
 #   ends_with_status_zero WHAT         after the action WHAT that should end
 #                                      the program $pid: waits up to 10 s for
 #                                      it, requires status 0, clears pid
+#   ends_by_signal NAME                sends SIGNAME (INT, TERM) to $pid: it
+#                                      must end by that signal within 10 s,
+#                                      the status 128 + its number as the
+#                                      shell sees it; clears pid
 #   make_work_folder                   work: a new folder, removed on exit
 #                                      with the program $pid (if any) killed
 #   use_work_folder NAME DIR           works in DIR (made if missing, its
@@ -47,7 +51,8 @@ place_picture() {
   top=$(( (HEIGHT - 480 * scale) / 2 ))
 }
 
-ends_with_status_zero() {
+# The program $pid ended within 10 s after $1 with status $2.
+ends_with_status() {
   local status=0
   for _ in $(seq 100); do
     kill -0 "$pid" 2>/dev/null || break
@@ -56,7 +61,12 @@ ends_with_status_zero() {
   kill -0 "$pid" 2>/dev/null && fail "still running after $1"
   wait "$pid" || status=$?
   pid=
-  [ "$status" = 0 ] || fail "exit status $status after $1: $(cat program.err 2>/dev/null || true)"
+  [ "$status" = "$2" ] || fail "exit status $status after $1, not $2: $(cat program.err 2>/dev/null || true)"
+}
+ends_with_status_zero() { ends_with_status "$1" 0; }
+ends_by_signal() {
+  kill -s "$1" "$pid"
+  ends_with_status "SIG$1" $(( 128 + $(kill -l "$1") ))
 }
 
 use_work_folder() {
