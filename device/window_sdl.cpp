@@ -63,6 +63,7 @@ constexpr int heldWaitMs = 16;
 // A key is read at least this far ahead of the frame (a key event is a
 // few bytes; a text event up to 31 codes): the rest stay with SDL.
 constexpr int keyRoomNeeded = SDL_TEXTINPUTEVENT_TEXT_SIZE;
+constexpr double keyFrameMs = 100;
 // Rectangles a present sends of what changed, thin ones; more (a redraw's
 // scattered curve) and it sends the changed boxes.
 constexpr int sentRectLimit = 64;
@@ -178,6 +179,7 @@ struct Window final : Backend {
     ShowBurst showBurst;
     KeyTaken keyTaken;
     bool eventTaken = false;   // since the previous input point, which may then not wait
+    int pointsSinceKeyPoint = ShowBurst::points;   // input points since a key test or read
     struct sigaction oldInt {
     }, oldTerm{};
 
@@ -659,6 +661,9 @@ struct Window final : Backend {
             return;
         }
         drain();
+        pointsSinceKeyPoint = where == PumpPoint::MouseRead || where == PumpPoint::Pause
+                                  ? std::min(pointsSinceKeyPoint + 1, ShowBurst::points)
+                                  : 0;
         // An event taken here, or while the previous point waited: the
         // program has not seen it yet (a wheel notch that came at the key
         // test is read at the mouse read after it).
@@ -678,9 +683,15 @@ struct Window final : Backend {
         if (!keyNext(where) && presentNeeded()) presentInSlot(where);
     }
 
-    // A key the program is to read now.  A mouse read (a drag) may not
-    // read it: it waits as ever.
-    static bool keyNext(PumpPoint where) { return keyQueued() && where != PumpPoint::MouseRead; }
+    // A key the program is to read now: at a key point, or at a mouse read
+    // of a poll pass (its key test follows), but not at one of a drag,
+    // which reads no keys and waits as ever.  Keys that keep coming faster
+    // than they are read still let a frame through every keyFrameMs.
+    bool keyNext(PumpPoint where) const
+    {
+        return keyQueued() && (where != PumpPoint::MouseRead || pointsSinceKeyPoint < ShowBurst::points) &&
+               !(presentNeeded() && lastSlot > 0 && nowMs() - lastSlot > keyFrameMs);
+    }
 
     // Waits for the frame's slot, taking events, and presents; a key that
     // comes meanwhile is read first.

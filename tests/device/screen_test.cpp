@@ -586,6 +586,100 @@ TEST_F(ScreenTest, ChangedBoxesMergeIntoAFew)
     for (int i = 0; i < 40; ++i) EXPECT_TRUE(changedAt(i % 8 * 80, i / 8 * 90)) << i;
 }
 
+// What a present sends of the changed boxes: every changed pixel in exactly
+// one rectangle, the rectangles thin (a moved cross-hair and a new readout
+// cost about what changed, not the cells rewritten the same), what the
+// display has brought up to date over all of the boxes; too many needed,
+// the boxes.
+TEST_F(ScreenTest, ChangedRectsSendEveryChangedPixelOnce)
+{
+    const auto pixels = [] {
+        return std::vector<uint8_t>(screen.pixels[0], screen.pixels[0] + screenMaxWidth * screenMaxHeight);
+    };
+    // Checks one present's rectangles against before and now; the pixels sent.
+    const auto check = [](const std::vector<uint8_t>& before, const std::vector<uint8_t>& now,
+                          const std::vector<uint8_t>& shown, const Box* rects, int count) {
+        long long sent = 0;
+        for (int i = 0; i < count; ++i) {
+            sent += (long long)boxWidth(rects[i]) * boxHeight(rects[i]);
+            for (int j = 0; j < i; ++j)
+                EXPECT_FALSE(rects[i].left <= rects[j].right && rects[j].left <= rects[i].right &&
+                             rects[i].top <= rects[j].bottom && rects[j].top <= rects[i].bottom)
+                    << "rectangles " << j << " and " << i << " overlap";
+        }
+        for (int y = 0; y < screenMaxHeight; ++y)
+            for (int x = 0; x < screenMaxWidth; ++x) {
+                const size_t at = size_t(y) * screenMaxWidth + size_t(x);
+                if (before[at] == now[at]) continue;
+                int in = 0;
+                for (int i = 0; i < count; ++i) in += inBox(rects[i], x, y);
+                EXPECT_EQ(in, 1) << "changed pixel (" << x << ", " << y << ")";
+                EXPECT_EQ(shown[at], now[at]);
+                if (in != 1) return sent;
+            }
+        return sent;
+    };
+    Box rects[64];
+
+    // A cross-hair moved by a pixel and its readout rewritten.
+    setColour(8);
+    line(0, 0, 469, 0);
+    line(639, 0, 639, 409);
+    std::vector<unsigned char> across(size_t(imageSize(0, 0, 469, 0))), down(size_t(imageSize(0, 0, 0, 409)));
+    getImage(0, 0, 469, 0, across.data());
+    getImage(639, 0, 639, 409, down.data());
+    clearScreen();
+    putImage(20, 150, across.data(), putXor);
+    putImage(300, 20, down.data(), putXor);
+    setTextPosition(4, 67);
+    outText("-1.25");
+    presented();
+    const std::vector<uint8_t> before = pixels();
+    putImage(20, 150, across.data(), putXor);
+    putImage(300, 20, down.data(), putXor);
+    putImage(20, 151, across.data(), putXor);
+    putImage(301, 20, down.data(), putXor);
+    setTextPosition(4, 67);
+    outText("-1.26");
+    const std::vector<uint8_t> now = pixels();
+    long long changed = 0;
+    for (size_t i = 0; i < now.size(); ++i) changed += now[i] != before[i];
+    std::vector<uint8_t> shown = before;
+    const int n = changedRects(now.data(), shown.data(), screen.changedBoxes, screen.changedCount, rects, 64);
+    ASSERT_GE(n, 1);
+    const long long sent = check(before, now, shown, rects, n);
+    EXPECT_LE(sent, changed + 128) << n << " rectangles";
+    EXPECT_LT(sent, changedArea());   // the readout's unchanged digits stay
+    EXPECT_EQ(shown, now);
+    // Sent again, nothing is left to send.
+    EXPECT_EQ(changedRects(now.data(), shown.data(), screen.changedBoxes, screen.changedCount, rects, 64), 0);
+
+    // Random changes in random boxes, some overlapping, some beyond the limit.
+    std::srand(30);
+    for (int round = 0; round < 200; ++round) {
+        std::vector<uint8_t> from(before.size()), to;
+        for (uint8_t& p : from) p = uint8_t(std::rand() % 2);
+        to = from;
+        Box list[changedBoxLimit];
+        const int count = 1 + std::rand() % changedBoxLimit;
+        for (int i = 0; i < count; ++i) {
+            const int x = std::rand() % 600, y = std::rand() % 440, w = 1 + std::rand() % 40, h = 1 + std::rand() % 40;
+            list[i] = {x, y, x + w - 1, y + h - 1};
+            for (int k = std::rand() % (round % 3 == 0 ? 400 : 12); k > 0; --k)
+                to[size_t(y + std::rand() % h) * screenMaxWidth + size_t(x + std::rand() % w)] ^= 3;
+        }
+        shown = from;
+        const int got = changedRects(to.data(), shown.data(), list, count, rects, 64);
+        SCOPED_TRACE(round);
+        if (got >= 0) check(from, to, shown, rects, got);
+        for (int i = 0; i < count; ++i)
+            for (int y = list[i].top; y <= list[i].bottom; ++y)
+                for (int x = list[i].left; x <= list[i].right; ++x)
+                    ASSERT_EQ(shown[size_t(y) * screenMaxWidth + size_t(x)],
+                              to[size_t(y) * screenMaxWidth + size_t(x)]);
+    }
+}
+
 // A present takes them all; drawing on a page not shown marks nothing, and
 // showing another page marks the whole screen.
 TEST_F(ScreenTest, PresentsAndPagesDecideWhatIsChanged)

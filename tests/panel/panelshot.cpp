@@ -3,14 +3,47 @@
 //
 //   panelshot OUT.png [FORMULA [MOUSEX MOUSEY [KEYS]]]
 //
-// Defaults: sin(x)/x*5, the mouse at (300, 150), no keys.  docs/panelplot.png
-// is made with `panelshot docs/panelplot.png`; the window test renders its
-// input the same way to compare.
+// Defaults: sin(x)/x*5, the mouse at (300, 150), no keys.  In KEYS,
+// {bs}, {enter}, {up}, {down}, {left}, {right}, {home}, {end} and {del}
+// are those keys.  docs/panelplot.png is made with `panelshot
+// docs/panelplot.png`; the window tests render their input the same way to
+// compare.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "headless.h"
 #include "panel.h"
+
+namespace {
+
+// KEYS into the script's steps: characters, and the named keys in braces.
+bool addKeys(Script& script, const char* keys)
+{
+    struct Named {
+        const char* name;
+        int code, scanCode;   // scanCode 0: one code
+    };
+    constexpr Named named[] = {{"{bs}", keyBackspace, 0}, {"{enter}", keyEnter, 0}, {"{up}", 0, scanUp},
+                               {"{down}", 0, scanDown},   {"{left}", 0, scanLeft},  {"{right}", 0, scanRight},
+                               {"{home}", 0, scanHome},   {"{end}", 0, scanEnd},    {"{del}", 0, scanDelete}};
+    while (*keys) {
+        if (*keys != '{') {
+            script.key(static_cast<unsigned char>(*keys++));
+            continue;
+        }
+        const Named* found = nullptr;
+        for (const Named& n : named)
+            if (std::strncmp(keys, n.name, std::strlen(n.name)) == 0) found = &n;
+        if (!found) return false;
+        if (found->scanCode) script.extended(found->scanCode);
+        else script.key(found->code);
+        keys += std::strlen(found->name);
+    }
+    return true;
+}
+
+}   // namespace
 
 int main(int argc, char** argv)
 {
@@ -25,7 +58,11 @@ int main(int argc, char** argv)
     // The mouse step is given twice so that the poll pass that reads the
     // mouse sees it; each key then costs one pass and one redraw.
     Script script;
-    script.type(formula).key(keyEnter).mouse(x, y).mouse(x, y).type(keys);
+    script.type(formula).key(keyEnter).mouse(x, y).mouse(x, y);
+    if (!addKeys(script, keys)) {
+        std::fprintf(stderr, "%s: an unknown key in %s\n", argv[0], keys);
+        return 2;
+    }
     runHeadless(panelMain, script);
     if (!writeScreenPng(argv[1])) {
         std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[1]);
