@@ -8,7 +8,7 @@
 #    also after 50 cross-hair moves each presented on its own, so the
 #    changed rectangles left nothing of the old cross-hairs behind;
 #  - by the backend's own count (FUNCPLOT_PRESENT_STATS) the first present
-#    sends all of the window and each cross-hair move under 5 % of the
+#    sends all of the window and each cross-hair move under 1 % of the
 #    picture.
 #
 #   window_presents.sh PANELPLOT PANELSHOT WINDOWCOMPARE WORKDIR LIMIT
@@ -65,7 +65,7 @@ count=$(echo "$moved" | grep -c . || true)
 [ "$count" -ge 10 ] || fail "only $count presents for 50 cross-hair moves"
 largest=$(echo "$moved" | sort -n | tail -n 1)
 echo "$count presents for 50 cross-hair moves, the largest $largest pixels of the picture's $picture"
-[ $(( largest * 100 )) -lt $(( picture * 5 )) ] || fail "a cross-hair move sent $largest pixels"
+[ $(( largest * 100 )) -lt $(( picture * 1 )) ] || fail "a cross-hair move sent $largest pixels"
 
 xdotool key Escape
 ends_with_status_zero Esc
