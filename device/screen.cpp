@@ -66,6 +66,23 @@ bool contains(const Box& outer, const Box& inner)
 constexpr int runGap = 8;
 constexpr i64 rectSlack = 64;
 
+// Rows of a thin rectangle are a few bytes: a call to the library per row
+// would cost more than the bytes.
+bool sameBytes(const uint8_t* a, const uint8_t* b, int n)
+{
+    if (n > 16) return std::memcmp(a, b, size_t(n)) == 0;
+    for (int i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+void copyBytes(uint8_t* to, const uint8_t* from, int n)
+{
+    if (n > 16) std::memcpy(to, from, size_t(n));
+    else
+        for (int i = 0; i < n; ++i) to[i] = from[i];
+}
+
 bool overlaps(const Box& a, const Box& b)
 {
     return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
@@ -315,14 +332,14 @@ int changedRects(const uint8_t* now, uint8_t* shown, const Box* boxes, int count
         int runCount = 0;
         for (int k = 0; k < merged; ++k) {
             const int l = spans[k].left, w = boxWidth(spans[k]);
-            if (std::memcmp(now + row + size_t(l), shown + row + size_t(l), size_t(w)) == 0) continue;
+            if (sameBytes(now + row + size_t(l), shown + row + size_t(l), w)) continue;
             if (!over)
                 for (int x = l; x < l + w; ++x) {
                     if (now[row + size_t(x)] == shown[row + size_t(x)]) continue;
                     if (runCount > 0 && x - runs[2 * runCount - 1] <= runGap + 1) runs[2 * runCount - 1] = x;
                     else runs[2 * runCount] = runs[2 * runCount + 1] = x, ++runCount;
                 }
-            std::memcpy(shown + row + size_t(l), now + row + size_t(l), size_t(w));
+            copyBytes(shown + row + size_t(l), now + row + size_t(l), w);
         }
         for (int k = 0; k < runCount && !over; ++k) {
             const int leftBound = k > 0 ? runs[2 * k - 1] : INT_MIN;

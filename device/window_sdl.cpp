@@ -178,7 +178,7 @@ struct Window final : Backend {
     long long pixelsSent = 0;   // by all presents so far
     ShowBurst showBurst;
     KeyTaken keyTaken;
-    bool eventTaken = false;   // since the previous input point, which may then not wait
+    bool eventTaken = false;                       // since the previous input point, which may then not wait
     int pointsSinceKeyPoint = ShowBurst::points;   // input points since a key test or read
     struct sigaction oldInt {
     }, oldTerm{};
@@ -560,9 +560,12 @@ struct Window final : Backend {
         const uint8_t* page = screen.pixels[screen.shownPage];
         for (int i = 0; i < screen.changedCount; ++i) {
             const Box& b = screen.changedBoxes[i];
+            const int w = boxWidth(b);
             for (int y = b.top; y <= b.bottom; ++y) {
                 const size_t at = size_t(y) * screenMaxWidth + size_t(b.left);
-                std::memcpy(frame.data() + at, page + at, size_t(boxWidth(b)));
+                if (w > 16) std::memcpy(frame.data() + at, page + at, size_t(w));
+                else
+                    for (int i = 0; i < w; ++i) frame[at + size_t(i)] = page[at + size_t(i)];
             }
         }
         if (shown) paintPointerArrow<uint8_t>(frame.data(), screenMaxWidth, width, height, pointer.x, pointer.y, 0, 15);
@@ -636,15 +639,21 @@ struct Window final : Backend {
             for (int i = 0; i < n; ++i) row[size_t(i)] = colours[src[i] & 15];
             uint32_t* out = reinterpret_cast<uint32_t*>(pixels + size_t(first) * size_t(target->pitch)) + x0;
             switch (wideBy) {   // the common scales unrolled: most of a present's time is here
-            case 1: std::memcpy(out, row.data(), size_t(n) * 4); break;
+            case 1:
+                for (int i = 0; i < n; ++i) out[i] = row[size_t(i)];
+                break;
             case 2: widen<2>(row.data(), n, out); break;
             case 3: widen<3>(row.data(), n, out); break;
             case 4: widen<4>(row.data(), n, out); break;
             default:
                 for (int i = 0; i < span; ++i) out[i] = row[size_t(columns[i] - b.left)];
             }
-            for (int dy = first + 1; dy < next; ++dy)
-                std::memcpy(pixels + size_t(dy) * size_t(target->pitch) + size_t(x0) * 4, out, size_t(span) * 4);
+            for (int dy = first + 1; dy < next; ++dy) {
+                uint32_t* copy = reinterpret_cast<uint32_t*>(pixels + size_t(dy) * size_t(target->pitch)) + x0;
+                if (span > 8) std::memcpy(copy, out, size_t(span) * 4);
+                else   // a thin rectangle's row: fewer bytes than a call costs
+                    for (int i = 0; i < span; ++i) copy[i] = out[i];
+            }
         }
         if (next <= y0) return {};
         return {x0, y0, span, next - y0};

@@ -1,22 +1,28 @@
 #!/usr/bin/env bash
 # CPU of panelplot in its real window beside gnuplot's x11 terminal, on
 # virtual displays (Xvfb), taken in turn in one run:
-#   moves   CPU % of one core while the mouse moves over the plot: 1000
+#   moves   CPU % of one core while the mouse moves over the plot: 600
 #           moves 10 ms apart, each a cross-hair step.  At scale 2 (a
 #           1600x1200 display, the window 1280x960) and in full screen on
 #           1600x1200 (Alt+Enter under openbox).  gnuplot: `plot sin(x)/x`
 #           in an x11 window of the same size (in place of full screen one
 #           covering the display), its mouse on, so that every move writes
 #           the coordinates; gnuplot and gnuplot_x11 counted together.
+#           Each program alone, and with the X server's CPU over the same
+#           moves ("panelplot+X", "gnuplot+X"): what drawing costs on both
+#           sides of the connection.
+#   pixels  window pixels panelplot sent per present during the moves
+#           (median; by the backend's own count, FUNCPLOT_PRESENT_STATS).
 #   redraw  ms of CPU per key that redraws the plot (300 keys 20 ms apart,
 #           each presented on its own), at scale 2 on 1600x1200 and in full
 #           screen on 3840x2160.
 #
 #   window_cpu.sh PANELPLOT
 #
-# Prints "moves scale2 panelplot 2.7" and the like, in %, and "redraw
-# scale2 0.9" in ms; gnuplot's lines only where gnuplot's x11 terminal is
-# installed.  CPU from /proc/PID/stat (all threads), in clock ticks.
+# Prints "moves scale2 panelplot 2.7" and the like, in %, "pixels scale2
+# 1900", and "redraw scale2 0.9" in ms; gnuplot's lines only where
+# gnuplot's x11 terminal is installed.  CPU from /proc/PID/stat (all
+# threads), in clock ticks.
 set -euo pipefail
 
 program=$1
@@ -34,6 +40,8 @@ work=$(mktemp -d)
 pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
 hz=$(getconf CLK_TCK)
+# The X server: xvfb-run's own Xvfb, this script's sibling.
+xserver=$(pgrep -x -P "$PPID" Xvfb | head -n 1 || true)
 
 # User and system ticks of the processes named, and their children.
 ticks() {
@@ -44,22 +52,24 @@ ticks() {
   echo "$t"
 }
 
-# CPU % of one core of the processes while xdotool plays the moves given.
+# CPU % of one core of the processes while xdotool plays the moves given,
+# then the same with the X server's: "PROGRAM-CPU BOTH-CPU".
 cpu_while() {
-  local procs=$1 t0 t1 s0 s1
+  local procs=$1 t0 t1 x0 x1 s0 s1
   shift
-  t0=$(ticks $procs) s0=$(date +%s.%N)
+  t0=$(ticks $procs) x0=$(ticks ${xserver:-0}) s0=$(date +%s.%N)
   xdotool "$@"
-  t1=$(ticks $procs) s1=$(date +%s.%N)
-  awk -v d=$(( t1 - t0 )) -v hz="$hz" -v a="$s0" -v b="$s1" 'BEGIN {printf "%.1f\n", 100 * d / hz / (b - a)}'
+  t1=$(ticks $procs) x1=$(ticks ${xserver:-0}) s1=$(date +%s.%N)
+  awk -v d=$(( t1 - t0 )) -v x=$(( x1 - x0 )) -v hz="$hz" -v a="$s0" -v b="$s1" \
+    'BEGIN {printf "%.2f %.2f\n", 100 * d / hz / (b - a), 100 * (d + x) / hz / (b - a)}'
 }
 
-# 1000 moves 10 ms apart from (X, Y), STEP display pixels a move: to and fro
+# 600 moves 10 ms apart from (X, Y), STEP display pixels a move: to and fro
 # over 350 steps, drifting down and up over 50.
 moves() {
   local x=$1 y=$2 step=$3 i k
   path=()
-  for i in $(seq 0 999); do
+  for i in $(seq 0 599); do
     k=$(( i % 700 ))
     [ $k -ge 350 ] && k=$(( 700 - k ))
     path+=(mousemove $(( x + step * k )) $(( y + step * (i % 50) )) sleep 0.01)
@@ -97,8 +107,14 @@ full_screen() {
 }
 
 panelplot_moves() {
+  local before cpu
   moves $(( left + 100 * scale )) $(( top + 150 * scale )) "$scale"
-  echo "moves $1 panelplot $(cpu_while "$pid" "${path[@]}")"
+  before=$(grep -c ': present ' "$work/panelplot.err" || true)
+  read -r -a cpu <<<"$(cpu_while "$pid" "${path[@]}")"
+  echo "moves $1 panelplot ${cpu[0]}"
+  [ -n "$xserver" ] && echo "moves $1 panelplot+X ${cpu[1]}"
+  echo "pixels $1 $(sed -n 's/^panelplot: present [0-9]*: \([0-9]*\) pixels.*/\1/p' "$work/panelplot.err" |
+    tail -n +$(( before + 1 )) | sort -n | awk '{a[NR] = $1} END {print NR ? a[int((NR + 1) / 2)] : "?"}')"
 }
 
 # 300 keys that redraw, the pointer resting on the panel; CPU per present.
@@ -132,7 +148,10 @@ gnuplot_moves() {
   sleep 1
   eval "$(xdotool getwindowgeometry --shell "$window")"
   moves $(( X + 200 )) $(( Y + 300 )) 2
-  echo "moves $1 gnuplot $(cpu_while "$gp" "${path[@]}")"
+  local cpu
+  read -r -a cpu <<<"$(cpu_while "$gp" "${path[@]}")"
+  echo "moves $1 gnuplot ${cpu[0]}"
+  [ -n "$xserver" ] && echo "moves $1 gnuplot+X ${cpu[1]}"
   kill "$gp" $(pgrep -P "$gp" || true) 2>/dev/null || true
   wait "$gp" 2>/dev/null || true
 }
