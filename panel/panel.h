@@ -21,9 +21,6 @@ extern unsigned char* knobImage;
 extern unsigned char* knobBackImage;
 // Screen row of the knob's top edge; its left edge is always column 555.
 extern int16_t sliderKnobY;
-// Last code read by a poll pass (keyExtended for an extended key);
-// keyEscape ends the run.
-extern int16_t lastKey;
 
 // White top and left, black right and bottom, two pixels; leaves colour 0.
 void drawRaisedBevel(int x1, int y1, int x2, int y2);

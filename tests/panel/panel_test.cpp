@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "device.h"
+#include "eventloop.h"
 #include "formula.h"
 #include "headless.h"
 #include "panel.h"
