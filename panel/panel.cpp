@@ -165,16 +165,6 @@ void pressButton(int x1, int y1, int x2, int y2)
     showPointer();
 }
 
-void resetPanelState()
-{
-    freeImages();
-    plotView = PlotView{};
-    readoutTextX[0] = readoutTextY[0] = '\0';
-    formulaText[0] = '\0';   // the first prompt blanks as after no line
-    clearFormulaHistory();
-    sliderKnobY = 0;
-}
-
 void startPanel()
 {
     if (!installFaultTrap()) systemError();
@@ -197,7 +187,6 @@ void runPanel()
 int panelMain(int argc, char** argv)
 {
     (void)argv;
-    resetPanelState();
     if (argc > 1) {
         printBanner();
         return 0;

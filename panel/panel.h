@@ -8,8 +8,6 @@
 //    or EXIT and returns 0 with the start-up video mode restored.  A failed
 //    fault-trap installation or image allocation ends the process through
 //    systemError.
-//  - panelMain starts from resetPanelState, so it can run several times in
-//    one process (tests); images left by a run cut short are freed there.
 //  - The bevels and drawPanelScreen draw in view coordinates; callers during
 //    the event loop convert screen corners with screenToView first.
 #pragma once
@@ -38,13 +36,8 @@ void pressButton(int x1, int y1, int x2, int y2);
 // code page 866 locale, UTF-8 under any other.
 void printBanner();
 
-// Back to the state of a fresh process: view, knob, readout texts and the
-// formula text (runPanel sets the entry line and lastKey); frees any images
-// a cut-short run left behind.
-void resetPanelState();
-
 int panelMain(int argc, char** argv);
-// panelMain's two halves after resetPanelState, so that a fuzz target can
+// panelMain's two halves, so that a fuzz target can
 // start many runs from one captured start-up: startPanel runs up to the
 // pointer at (20, 20); runPanel runs the formula and event loops until Esc
 // or EXIT and leaves the shutdown (pointer, video mode, images) to

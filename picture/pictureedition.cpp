@@ -89,9 +89,6 @@ int leaveProgram()
 
 void startPicture()
 {
-    freePlotImages();
-    clearFormulaHistory();   // a run of the program in a process that ran one before
-
     if (!installFaultTrap()) abnormalTermination();
     resetMouse();
     setVideoMode(16);
