@@ -29,7 +29,7 @@ void printUsage()
         "of up to %2$d characters, such as sin(x)/x or 2^x-3, and press Enter.\n"
         "\n",
         programName(), formulaLimit);
-    printPlotterKeys(
+    printPlotterKeys("At the y= prompt",
         "  + and -, the mouse wheel     zoom in and out\n"
         "  the slider's knob            drag it to set the zoom\n");
     std::printf(
