@@ -30,8 +30,8 @@ void printUsage()
         "\n",
         programName(), formulaLimit);
     printPlotterKeys("At the y= prompt",
-        "  + and -, the mouse wheel     zoom in and out\n"
-        "  the slider's knob            drag it to set the zoom\n");
+                     "  + and -, the mouse wheel     zoom in and out\n"
+                     "  the slider's knob            drag it to set the zoom\n");
     std::printf(
         "\n"
         "Any other argument: %1$s only prints its banner (in Russian) and ends.\n"

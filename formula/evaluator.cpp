@@ -38,7 +38,6 @@
 #include <iterator>
 #include <utility>
 
-
 // GNU labels as values give each handler its own jump to the next, which
 // the processor predicts per formula; a switch in a loop shares one jump.
 // FORMULA_PORTABLE_DISPATCH builds the standard switch (the tests run both).

@@ -36,4 +36,3 @@ struct TokenList {
 extern TokenList tokenList;
 
 extern const char functionNames[8][4];   // "???", "cos", ... "sqr"
-

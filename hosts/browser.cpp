@@ -412,7 +412,6 @@ struct Browser final : Backend {
         yieldFor(busy ? 0 : active ? activeWaitMs : idleWaitMs);
     }
 
-
     // A page cannot move the host pointer: the arrow shows the new place.
     void warpPointer(int, int) override { scheduleFrame(); }
 

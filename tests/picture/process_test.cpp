@@ -717,11 +717,14 @@ TEST_F(Process, HelpAndVersionAreAnsweredAloneAndInEnglish)
     const std::vector<std::string> keys = {
         "Enter", "arrow keys", "+ and -", "mouse wheel", "Esc", "Alt+Enter", "Print Screen, Ctrl+F5", "typing"};
     const Answer answers[] = {
-        {PANELPLOT, "panelplot",
+        {PANELPLOT,
+         "panelplot",
          {"Usage: panelplot\n", "up to 60 characters", "NEW", "EXIT", "slider", "banner", "At the y= prompt:\n"}},
-        {PANELPLOT30, "panelplot30",
+        {PANELPLOT30,
+         "panelplot30",
          {"Usage: panelplot30\n", "up to 30 characters", "NEW", "EXIT", "banner", "At the y= prompt:\n"}},
-        {PICTUREPLOT, "pictureplot",
+        {PICTUREPLOT,
+         "pictureplot",
          {"Usage: pictureplot\n", "up to 30 characters", "NEW", "EXIT", "function.dat", "On the formula line"}},
         {PICTURETOOL, "picturetool", {"Usage: picturetool encode IN.png OUT.dat\n", "decode", "640 x 350"}},
     };
