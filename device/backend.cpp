@@ -1,41 +1,45 @@
-// backend.cpp - which backend the device operations talk to.
+// backend.cpp - which backend the device operations talk to, and the
+// pointer mapping of a scaled picture.
 #include "backend.h"
 #include "device.h"
-#include "headless.h"
-#include "screen.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
+
+// What a program that installed no backend talks to: it can show nothing
+// and will never get input, so it ends at once, saying why.
+struct NoBackend final : Backend {
+    static void sayWhy() { std::fputs("cannot open the graphics screen: no screen backend is installed\n", stderr); }
+    bool open(int, int, int) override
+    {
+        sayWhy();
+        return false;
+    }
+    void close() override {}
+    void pump(PumpPoint) override
+    {
+        sayWhy();
+        std::exit(3);
+    }
+    void warpPointer(int, int) override {}
+    void pause(int) override { pump(PumpPoint::Pause); }
+};
+
+NoBackend noBackend;
 Backend* installed = nullptr;
-}
+
+}   // namespace
 
 void setBackend(Backend* backend) { installed = backend; }
-Backend& currentBackend() { return installed ? *installed : headlessBackend(); }
+Backend& currentBackend() { return installed ? *installed : noBackend; }
 
 long long Backend::milliseconds()
 {
     using namespace std::chrono;
     return duration_cast<std::chrono::milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-bool ShowBurst::pending(PumpPoint where)
-{
-    if (pointer.hiddenShows != seenHiddenShows) {
-        seenHiddenShows = pointer.hiddenShows;
-        pointsSinceShow = 0;
-    } else if (pointsSinceShow < points) {
-        ++pointsSinceShow;
-    }
-    return where != PumpPoint::ReadKey && pointsSinceShow < points;
-}
-
-bool KeyTaken::since()
-{
-    const unsigned long now = keysTaken() + (unsigned long)pointer.wheelTakes;
-    const bool taken = now != seen;
-    seen = now;
-    return taken;
 }
 
 int displayToScreen(long long v, int origin, int extent, int size)

@@ -9,17 +9,20 @@
 //    to do.  The held mouse actions' pace reads milliseconds(); long reads
 //    call checkStop().
 //  - open() is called by every graphics mode set, close() by the return to
-//    text mode.  open() failing ends the program with status 3.
-//  - Without setBackend the headless backend with an empty script is used
-//    (headless.h): waiting for input that can never come throws.
+//    text mode.  open() failing ends the program with status 3, after the
+//    backend has said why in one line on standard error.
+//  - Every program installs its backend with setBackend before its first
+//    mode set.  Without one, open() fails with one line ("no screen backend
+//    is installed") and every input point ends the program the same way.
 #pragma once
 
 enum class PumpPoint { KeyWaiting, ReadKey, MouseRead, Pause };
 
 struct Backend {
     virtual ~Backend() = default;
-    // Shows a screen of width x height; false with a reason when it cannot.
-    virtual bool open(int width, int height, int pages, char* reason, int reasonSize) = 0;
+    // Shows a screen of width x height; false, having said why on standard
+    // error, when it cannot.
+    virtual bool open(int width, int height, int pages) = 0;
     virtual void close() = 0;
     virtual void pump(PumpPoint where) = 0;
     // The model's pointer was placed by the program: move the host pointer.
@@ -30,11 +33,9 @@ struct Backend {
     virtual long long milliseconds();
     // Ends the program if a stop was asked for; no present, no input step.
     virtual void checkStop() {}
-    // The program draws this formula now (announceFormula).
-    virtual void formulaShown(const char*) {}
 };
 
-// Installs the backend used from now on (nullptr: the default again).
+// Installs the backend used from now on (nullptr: none again).
 void setBackend(Backend* backend);
 Backend& currentBackend();
 
@@ -48,28 +49,3 @@ Backend& currentBackend();
 int displayToScreen(long long v, int origin, int extent, int size);
 // The first display pixel that reads screen pixel x.
 int screenToDisplay(int x, int origin, int extent, int size);
-
-// For the backends that wait at idle input points.  A poll pass has up to
-// four input points (key waiting, two reads of an extended key, the mouse
-// read).  While show requests that leave the pointer hidden keep coming
-// within that many points, the program is undoing cross-hair hides one per
-// pass: those points must not wait, so the pointer is back in the next
-// frame however many hides there were.
-struct ShowBurst {
-    static constexpr int points = 4;
-    long seenHiddenShows = 0;   // pointer.hiddenShows at the previous input point
-    int pointsSinceShow = points;
-    // Called once at every input point: true while such shows are coming
-    // and this point is one of a poll pass (not read key).
-    bool pending(PumpPoint where);
-};
-
-// A key or wheel notches the program took since the previous input point
-// mean it is acting on them (a pan, a zoom, an echo): the drawing follows
-// at once, so the next point must not wait, or that frame waits out a
-// whole idle wait.
-struct KeyTaken {
-    unsigned long seen = 0;   // keysTaken() and the wheel's takes at the previous input point
-    // Called once at every input point.
-    bool since();
-};

@@ -14,6 +14,7 @@
 
 #include "headless.h"
 #include "panel.h"
+#include "pngpaths.h"
 
 namespace {
 
