@@ -58,8 +58,10 @@ void onStopSignal(int signal)
     }
 }
 
-// Nothing due: an input point sleeps until an event comes, waking at most
-// once a second; while a button is held, a held action's pace is due.
+// Nothing due: an input point sleeps until an event comes (or a stop
+// signal, through the pipe; without one, once a second); while a button is
+// held, a held action's pace is due.
+constexpr int untilEvent = -1;
 constexpr int idleWaitMs = 1000;
 constexpr int heldWaitMs = 16;
 // A key is read at least this far ahead of the frame (a key event is a
@@ -486,12 +488,12 @@ struct Window final : Backend {
         return any;
     }
 
-    // Waits up to ms for an event (or a stop signal), taking it and any that
-    // follow; at once when there is one already.
+    // Waits up to ms (untilEvent: no limit) for an event or a stop signal,
+    // taking it and any that follow; at once when there is one already.
     void waitEvents(int ms)
     {
         if (drain()) return;
-        ms = std::max(ms, 1);
+        if (ms != untilEvent) ms = std::max(ms, 1);
         if (connection >= 0) {
             pollfd waits[2] = {{connection, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
             poll(waits, wakePipe[0] >= 0 ? 2 : 1, ms);
@@ -499,7 +501,7 @@ struct Window final : Backend {
             while (wakePipe[0] >= 0 && read(wakePipe[0], bytes, sizeof bytes) > 0) {}
         } else {
             // SDL's own wait does not end for a signal: in slices.
-            const double end = nowMs() + ms;
+            const double end = ms == untilEvent ? 1e300 : nowMs() + ms;
             for (double left; !stopRequested && (left = end - nowMs()) > 0;)
                 if (SDL_WaitEventTimeout(nullptr, int(std::min(left, 10.0) + 0.999))) break;
         }
@@ -698,7 +700,7 @@ struct Window final : Backend {
         // The program acting on a key, or undoing cross-hair hides, goes on
         // at once: its drawing follows in the next frame.
         if (input || showsPending || acting) return;
-        waitEvents(buttons ? heldWaitMs : idleWaitMs);
+        waitEvents(buttons ? heldWaitMs : wakePipe[0] >= 0 || connection < 0 ? untilEvent : idleWaitMs);
         if (!keyNext(where) && presentNeeded()) presentInSlot(where);
     }
 
