@@ -183,6 +183,7 @@ struct Window final : Backend {
     ShowBurst showBurst;
     KeyTaken keyTaken;
     bool eventTaken = false;                       // since the previous input point, which may then not wait
+    bool pumpNeeded = true;                        // Xlib may hold events SDL has not taken
     int pointsSinceKeyPoint = ShowBurst::points;   // input points since a key test or read
     struct sigaction oldInt {
     }, oldTerm{};
@@ -368,6 +369,7 @@ struct Window final : Backend {
     // cross-hair and a click follow the real place.
     void pointerAgain()
     {
+        pumpNeeded = true;
         int x = 0, y = 0;
         if (x11PointerInWindow(window, x, y)) {
             pointerFromWindow(x, y);
@@ -388,6 +390,7 @@ struct Window final : Backend {
         const int wx = int((long long)screenToDisplay(x, r.left, boxWidth(r), width) * ww / ow);
         const int wy = int((long long)screenToDisplay(y, r.top, boxHeight(r), height) * ww / ow);
         SDL_WarpMouseInWindow(window, wx, wy);
+        pumpNeeded = true;
     }
 
     void saveScreen() { saveScreenShot(screen.shownPage); }
@@ -420,6 +423,7 @@ struct Window final : Backend {
     void handle(const SDL_Event& e)
     {
         eventTaken = true;
+        pumpNeeded = true;
         switch (e.type) {
         case SDL_QUIT: stopRequested = 1; break;
         case SDL_WINDOWEVENT:
@@ -474,7 +478,12 @@ struct Window final : Backend {
     {
         SDL_Event e;
         bool any = false;
-        SDL_PumpEvents();
+        // SDL's pump costs several calls to the system even when nothing
+        // came; it is needed when the connection has something to read,
+        // or after a call into SDL or Xlib that may have read events
+        // into Xlib's queue (a present's sync, a handler's request).
+        if (pumpNeeded || connection < 0 || readable(connection)) SDL_PumpEvents();
+        pumpNeeded = false;
         for (;;) {
             const bool room = keyQueueRoom() >= keyRoomNeeded;
             if (room ? SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0
@@ -486,6 +495,12 @@ struct Window final : Backend {
         }
         stopIfAsked();
         return any;
+    }
+
+    static bool readable(int fd)
+    {
+        pollfd p = {fd, POLLIN, 0};
+        return poll(&p, 1, 0) > 0;
     }
 
     // Waits up to ms (untilEvent: no limit) for an event or a stop signal,
@@ -620,6 +635,7 @@ struct Window final : Backend {
                          boxWidth(picture), boxHeight(picture), wallClockMs());
         lastSlot = slot;
         ++presents;
+        pumpNeeded = true;
         pixelsSent += failed ? 0 : sentPixels;
         presented();
         redrawNeeded = failed;

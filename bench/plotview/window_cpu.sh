@@ -21,8 +21,8 @@
 #
 # Prints "moves scale2 panelplot 2.7" and the like, in %, "pixels scale2
 # 1900", and "redraw scale2 0.9" in ms; gnuplot's lines only where
-# gnuplot's x11 terminal is installed.  CPU from /proc/PID/stat (all
-# threads), in clock ticks.
+# gnuplot's x11 terminal is installed.  CPU from /proc/PID/task/*/schedstat (all
+# threads), in the scheduler's ns.
 set -euo pipefail
 
 program=$1
@@ -39,15 +39,16 @@ fi
 work=$(mktemp -d)
 pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
-hz=$(getconf CLK_TCK)
 # The X server: xvfb-run's own Xvfb, this script's sibling.
 xserver=$(pgrep -x -P "$PPID" Xvfb | head -n 1 || true)
 
-# User and system ticks of the processes named, and their children.
-ticks() {
+# CPU time in ns of the processes named, their threads and children, by
+# the scheduler's own count (/proc/PID/task/*/schedstat; clock ticks are
+# too coarse for a few seconds of light work).
+cpu_ns() {
   local t=0 p
   for p in "$@" $(pgrep -P "$(echo "$@" | tr ' ' ,)" || true); do
-    t=$(( t + $(awk '{print $14 + $15}' "/proc/$p/stat" 2>/dev/null || echo 0) ))
+    t=$(( t + $(cat /proc/"$p"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%.0f", s}') ))
   done
   echo "$t"
 }
@@ -57,11 +58,11 @@ ticks() {
 cpu_while() {
   local procs=$1 t0 t1 x0 x1 s0 s1
   shift
-  t0=$(ticks $procs) x0=$(ticks ${xserver:-0}) s0=$(date +%s.%N)
+  t0=$(cpu_ns $procs) x0=$(cpu_ns ${xserver:-0}) s0=$(date +%s.%N)
   xdotool "$@"
-  t1=$(ticks $procs) x1=$(ticks ${xserver:-0}) s1=$(date +%s.%N)
-  awk -v d=$(( t1 - t0 )) -v x=$(( x1 - x0 )) -v hz="$hz" -v a="$s0" -v b="$s1" \
-    'BEGIN {printf "%.2f %.2f\n", 100 * d / hz / (b - a), 100 * (d + x) / hz / (b - a)}'
+  t1=$(cpu_ns $procs) x1=$(cpu_ns ${xserver:-0}) s1=$(date +%s.%N)
+  awk -v d=$(( t1 - t0 )) -v x=$(( x1 - x0 )) -v a="$s0" -v b="$s1" \
+    'BEGIN {printf "%.2f %.2f\n", 100 * d / 1e9 / (b - a), 100 * (d + x) / 1e9 / (b - a)}'
 }
 
 # 600 moves 10 ms apart from (X, Y), STEP display pixels a move: to and fro
@@ -124,13 +125,13 @@ panelplot_redraws() {
   sleep 0.5
   for _ in $(seq 300); do keys+=(a); done
   before=$(grep -c ': present ' "$work/panelplot.err" || true)
-  t0=$(ticks "$pid")
+  t0=$(cpu_ns "$pid")
   xdotool key --delay 20 "${keys[@]}"
   sleep 0.2
-  t1=$(ticks "$pid")
+  t1=$(cpu_ns "$pid")
   presents=$(( $(grep -c ': present ' "$work/panelplot.err") - before ))
-  awk -v d=$(( t1 - t0 )) -v hz="$hz" -v n="$presents" -v what="$1" \
-    'BEGIN {if (n >= 270) printf "redraw %s %.2f\n", what, 1000 * d / hz / n; else print "redraw " what " ?"}'
+  awk -v d=$(( t1 - t0 )) -v n="$presents" -v what="$1" \
+    'BEGIN {if (n >= 270) printf "redraw %s %.2f\n", what, d / 1e6 / n; else print "redraw " what " ?"}'
 }
 
 stop_panelplot() {
