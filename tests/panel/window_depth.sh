@@ -32,17 +32,15 @@ find_window panelplot
 place_picture
 left=$(( X + left )) top=$(( Y + top ))   # on the root window
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-sleep 0.5
+wait_for "the input focus" focused
 xdotool type --delay 30 "$formula"
 xdotool key Return
 xdotool mousemove $(( left + 450 * scale + scale / 2 )) $(( top + 150 * scale + scale / 2 ))
-matched=0
-for attempt in $(seq 1 10); do
-  sleep 0.3
+shows() {
   import -window root -depth 8 root.png
-  if "$windowcompare" root.png reference.png "$left" "$top" "$scale" 0 >compare.txt; then matched=1; break; fi
-done
-[ "$matched" = 1 ] || fail "at 30 bits the window is not the headless rendering: $(cat compare.txt)"
+  "$windowcompare" root.png reference.png "$left" "$top" "$scale" 0 >compare.txt
+}
+wait_for "the headless rendering at 30 bits (compare.txt in $work)" shows
 xdotool key Escape
 ends_with_status_zero Esc
 echo "window_depth: 30 bits drawn as at 24, 8 bits refused in one line: ok"

@@ -28,7 +28,8 @@ start() {
   pid=$!
   find_window panelplot
   xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-  sleep 0.5
+  wait_for "the input focus" focused
+  wait_for "the first frame" settled program.err 0
   place_picture
   left=$(( X + left )) top=$(( Y + top ))   # on the root window
 }
@@ -53,7 +54,7 @@ line='sin(x)/x*5+cos(x*2)-sqr(x*x+1)/3+exp(x/9)*log(x+2)-tan(x)/77'
 xdotool type --delay 1 "$line"
 xdotool key Return
 typed=$(date +%s%N)
-sleep 1
+wait_for "the plot" settled program.err 1
 last=$(sed -n 's/^panelplot: present .* at \([0-9.]*\) ms$/\1/p' program.err | tail -n 1)
 late=$(awk -v p="$last" -v t="$typed" 'BEGIN { printf "%.0f", p - t / 1e6 }')
 echo "60 keys 1 ms apart and Enter: the last frame $late ms after the last key"
@@ -80,10 +81,12 @@ done < <(awk 'BEGIN {
     else print "Return", "{enter}"
   }}')
 [ ${#names[@]} = 1000 ] || fail "${#names[@]} keys made"
+before=$(presents program.err)
 xdotool key Return
-sleep 0.5
+wait_for "the empty formula's plot" settled program.err "$before"
+before=$(presents program.err)
 xdotool key --delay 1 "${names[@]}"
-sleep 2
+wait_for "the keys' frames" settled program.err "$before"
 same_as_headless "1000 keys" "" "$shots"
 kill "$pid"
 wait "$pid" 2>/dev/null || true
@@ -92,22 +95,21 @@ wait "$pid" 2>/dev/null || true
 # the pointer stands over the plot at scale 2; after it, at scale 1, the
 # same window pixel is on EXIT.
 start
+before=$(presents program.err)
 xdotool type --delay 20 'sin(x)/x*5'
 xdotool key Return
-sleep 0.5
 xdotool mousemove --window "$window" 566 455
-sleep 0.5
+wait_for "the plot and the cross-hair" settled program.err "$before"
+before=$(presents program.err)
 xdotool windowsize "$window" 640 480
-sleep 1
-place_picture
-[ "$scale" = 1 ] || fail "resized to ${WIDTH}x${HEIGHT}"
+resized() { place_picture; [ "$scale" = 1 ]; }
+wait_for "the window at 640x480" resized
+wait_for "the window drawn again" settled program.err "$before"
 import -window "$window" -depth 8 resized.png
 tip=$(pixel_rgb resized.png 566 455) inner=$(pixel_rgb resized.png 567 457)
 [ "$tip" = 000000 ] && [ "$inner" = FFFFFF ] ||
   fail "after the resize no arrow where the pointer is (566, 455): tip $tip, inside $inner"
-xdotool mousedown 1
-sleep 0.1
-xdotool mouseup 1
+xdotool mousedown 1 mouseup 1
 ends_with_status_zero "a click on EXIT after the resize"
 
 # 4. How it ends: by a signal's own status, or 0 by the close button.
@@ -118,7 +120,8 @@ done
 openbox --sm-disable >openbox.log 2>&1 &
 wm=$!
 trap 'kill "$wm" 2>/dev/null || true' EXIT
-sleep 1
+wm_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_for "openbox" wm_runs
 start
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 xdotool key alt+F4
