@@ -91,6 +91,9 @@ void consoleWrite(const char* text, int length);
 // pixels colour 0; it advances and wraps as console output.  Outside
 // graphics mode the character goes to stdout as it is.
 void consoleWriteInverted(char c);
+// One character as console output with an underline across its cell's
+// lowest rows but one: the insertion point of a line.
+void consoleWriteCaret(char c);
 // The error console: standard error, which on the graphics screen lands at
 // the text position like console output.
 void errorConsoleWrite(const char* text);
