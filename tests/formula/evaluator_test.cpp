@@ -192,19 +192,23 @@ TEST(Evaluator, ListsThatAreNotFormulasFault)
         {},           {'(', ')'}, {')', v, '('}, {v, '+'},      {v, '+', s}, {n, '*'},      {'*', n},
         {s},          {n, '^'},   {'-'},         {n, '*', '*', n}, {v, '^', '^', n},         {s, '(', ')'},
         {n, '*', '(', n, '+', ')'}, {s, '-'},  {s, '-', v, '^'}, {v, '(', ')'},         {n, s},
+        {n, '*', '*', s, '(', v, ')'}, {s, v, '+', s}, {s, v, '+', '(', tokenCos, ')'},
     };
+    // Not even a function the sweep reached writes its "TLOSS error" line.
+    ::testing::internal::CaptureStderr();
     for (const auto& codes : faulty) {
         for (size_t k = 0; k < codes.size(); ++k) {
             tokenList.codes[k] = codes[k];
             tokenList.values[k] = 2;
         }
         tokenList.lastIndex = int16_t(int(codes.size()) - 1);
-        for (double x : {0.0, 1.0, -2.5}) {
+        for (double x : {0.0, 1.0, -2.5, 3e9}) {
             mathFault = 0;
             evaluateFormula(x);
             EXPECT_EQ(mathFault, 1) << "list of " << codes.size() << " codes, first " << int(codes.empty() ? 0 : codes[0]);
         }
     }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 // Pairs that must agree bit for bit at every argument.
