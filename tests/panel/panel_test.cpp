@@ -79,9 +79,11 @@ TEST(PanelScreen, CornersLabelsAndTemporaryBorder)
         EXPECT_GT(white, 0) << a.left << "," << a.top;
         EXPECT_EQ(other, 0) << a.left << "," << a.top;
     }
-    // The temporary border round the right panel leaves no trace.
+    // The temporary border round the right panel leaves no trace; the
+    // formula line's box, wide enough for 60 characters and the caret,
+    // reaches across it.
     for (int y = 0; y < 480; ++y) {
-        EXPECT_EQ(pixel(507, y), 7) << y;
+        EXPECT_EQ(pixel(507, y), y >= 446 && y <= 463 ? 0 : 7) << y;
         EXPECT_EQ(pixel(639, y), 7) << y;
     }
     for (int x = 507; x < 640; ++x) EXPECT_EQ(pixel(x, 0), 7) << x;
