@@ -30,7 +30,8 @@ struct Backend {
     virtual long long milliseconds();
     // Ends the program if a stop was asked for; no present, no input step.
     virtual void checkStop() {}
-    // The program draws this formula now (announceFormula).
+    // The program draws this formula now (announceFormula); null: the
+    // formula line is being typed.
     virtual void formulaShown(const char*) {}
 };
 

@@ -4,6 +4,7 @@
 #include "browser.h"
 #include "arrow.h"
 #include "backend.h"
+#include "keycodes.h"
 #include "keytable.h"
 #include "screen.h"
 
@@ -30,7 +31,9 @@ constexpr double wheelNotchPixels = 100;
 constexpr double pinchRatio = 1.25;
 // A link's formula is cut here before it is typed: the key queue holds it
 // with its Enter whatever the line's limit.
-constexpr int linkCharacters = 200;
+constexpr int linkCharacters = 180;
+// A line being typed is emptied with this many Backspaces: the longest limit.
+constexpr int lineCharacters = 60;
 
 // The page's own JavaScript, laid out as JavaScript.
 // clang-format off
@@ -172,17 +175,31 @@ EM_JS(void, listenTyping, (), {
     }
 });
 
-// A link's formula, #f=TEXT (percent-encoded): typed with Enter at the start.
-// Only what the line takes, printable ASCII, and no more than the key queue
-// holds; the line itself stops at its limit.
-EM_JS(void, typeLinkFormula, (int maxCharacters), {
-    const m = /^#f=(.*)$/.exec(location.hash);
-    if (!m) return;
-    let text = "";
-    try { text = decodeURIComponent(m[1]); } catch (e) { return; }
-    text = [...text].filter((c) => c >= ' ' && c <= '~').join("").slice(0, maxCharacters);
-    for (const c of text) _funcplotCharacter(c.codePointAt(0));
-    _funcplotKeys(13, 0, 1);
+// A link's formula, #f=TEXT (percent-encoded): typed with Enter, at the
+// start and whenever the fragment changes (the address bar, location.hash;
+// the page's own replaceState fires no hashchange).  Every character goes
+// through the key table's translation, one the line cannot take to be
+// refused with its reason; no more than the key queue holds, and the line
+// itself stops at its limit.  A paste outside the text field is typed too.
+EM_JS(void, typeLinkFormula, (int maxCharacters, int listen), {
+    const type = (first) => {
+        const m = /^#f=(.*)$/.exec(location.hash);
+        if (!m) return;
+        let text = "";
+        try { text = decodeURIComponent(m[1]); } catch (e) { return; }
+        _funcplotLinkStarts(first);
+        for (const c of [...text].slice(0, maxCharacters)) _funcplotCharacter(c.codePointAt(0));
+        _funcplotKeys(13, 0, 1);
+    };
+    type(1);
+    if (!listen) return;
+    window.addEventListener('hashchange', () => type(0));
+    document.addEventListener('paste', (e) => {
+        if (e.target && e.target.id === 'typing') return;   // the field takes its own
+        const text = e.clipboardData ? e.clipboardData.getData('text') : "";
+        e.preventDefault();
+        for (const c of text) _funcplotCharacter(c.codePointAt(0));
+    });
 });
 
 // The address holds a link to the formula shown.
@@ -210,6 +227,7 @@ struct Browser final : Backend {
     int drawnPointerX = -1, drawnPointerY = -1;
     bool modeChanged = false;
     bool linkTyped = false;
+    bool typing = false;   // the formula line is being typed
     int buttons = 0;   // pressed on the canvas and not released since
     ShowBurst showBurst;
     KeyTaken keyTaken;
@@ -230,7 +248,7 @@ struct Browser final : Backend {
         opened = true;
         modeChanged = true;
         if (!listening) listen();
-        if (!linkTyped) typeLinkFormula(linkCharacters);
+        if (!linkTyped) typeLinkFormula(linkCharacters, 1);
         linkTyped = true;
         return true;
     }
@@ -412,7 +430,26 @@ struct Browser final : Backend {
         yieldFor(busy ? 0 : active ? activeWaitMs : idleWaitMs);
     }
 
-    void formulaShown(const char* text) override { showFormulaInAddress(text); }
+    // Null: the line is being typed, no formula shown.
+    void formulaShown(const char* text) override
+    {
+        typing = text == nullptr;
+        if (text) showFormulaInAddress(text);
+    }
+
+    // A new link's formula replaces the line being typed, or the formula
+    // shown as Enter (NEW) would.
+    void linkStarts(bool first)
+    {
+        if (first) return;   // typed ahead of the first prompt
+        if (!typing) {
+            pushKey(keyEnter);
+            return;
+        }
+        const int end[2] = {keyExtended, scanEnd};
+        pushKeys(end, 2);
+        for (int i = 0; i < lineCharacters; ++i) pushKey(keyBackspace);
+    }
 
     // A page cannot move the host pointer: the arrow shows the new place.
     void warpPointer(int, int) override { scheduleFrame(); }
@@ -447,13 +484,18 @@ EMSCRIPTEN_KEEPALIVE void funcplotPinch(int notches)
     theBrowser().inputCame();
 }
 
-// One character as text typed, a Unicode code point.
+// One character as text typed, a Unicode code point, as the line spells it.
 EMSCRIPTEN_KEEPALIVE void funcplotCharacter(int codePoint)
 {
     if (codePoint <= 0 || codePoint > 0x10FFFF) return;
-    pushKey(characterCode(unsigned(codePoint)));
+    int codes[2];
+    const int n = characterCodes(unsigned(codePoint), codes);
+    for (int i = 0; i < n; ++i) pushKey(codes[i]);
     theBrowser().inputCame();
 }
+
+// A link's formula is about to be typed.
+EMSCRIPTEN_KEEPALIVE void funcplotLinkStarts(int first) { theBrowser().linkStarts(first != 0); }
 
 // A key of one or two codes (0 then a scan code for an extended key).
 EMSCRIPTEN_KEEPALIVE void funcplotKeys(int first, int second, int count)

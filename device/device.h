@@ -40,7 +40,7 @@
 void setProgramName(const char* name);
 const char* programName();
 // The formula now drawn, as typed: a page keeps it in its address, so the
-// address is a link to what is shown.
+// address is a link to what is shown.  Null: the line is being typed.
 void announceFormula(const char* text);
 
 // ---- graphics ----
