@@ -23,11 +23,20 @@ bool answerOption(int argc, char** argv, void (*printUsage)())
 void printPlotterKeys(const char* zoomKeys)
 {
     std::printf(
+        "The formula:\n"
+        "  + - * / ^ and ( )            / before *, - before +, ^ from the left (2^3^2 is 64)\n"
+        "  2x, x(x-1), 2 sin x          side by side: a product; numbers need an operator (2*3)\n"
+        "  sin cos tan ctg exp abs      functions; log or ln, sqr or sqrt (the square root)\n"
+        "  sin 2x, sin^2 x, sin x^2     sin(2x), (sin x)^2, (sin x)^2\n"
+        "  pi, 1.5, .5                  numbers (use a point); x or any one letter: the variable\n"
+        "  e                            a variable too: e^x is written exp(x)\n"
+        "  x\u00b2 \u03c0 \u00d7 \u00f7 \u2212                   x^2 pi * / -, as typed, pasted or in a link\n"
         "At the y= prompt:\n"
         "  typing, Backspace, Delete    edit the formula\n"
+        "  Ctrl+V, Shift+Insert         paste\n"
         "  Left, Right, Home, End       move the insertion point\n"
         "  Up, Down                     the lines typed before in this run\n"
-        "  Enter                        draw the formula\n"
+        "  Enter                        draw the formula; a line it cannot draw stays, with why\n"
         "While a formula is shown:\n"
         "  arrow keys                   pan one unit\n"
         "%s"
