@@ -440,8 +440,11 @@ int slotCount(int lastIndex, int capacity)
 double evaluateFormula(double x)
 {
     uint8_t copy[tokenCapacity + 1];   // the formula copy: its codes and the end
-    std::memcpy(copy, tokenList.codes, tokenCapacity);
-    copy[slotCount(tokenList.lastIndex, tokenCapacity)] = endCode;
+    const int n = slotCount(tokenList.lastIndex, tokenCapacity);
+    // A copy of fixed size is a few moves: most lists fit the line's length.
+    if (n <= FORMULA_LIMIT) std::memcpy(copy, tokenList.codes, FORMULA_LIMIT);
+    else std::memcpy(copy, tokenList.codes, tokenCapacity);
+    copy[n] = endCode;
     const Reduction r = sweep(copy, tokenList.values, x);
     if (!r.read) mathFault = 1;
     return -r.value;
