@@ -228,7 +228,7 @@ struct Browser final : Backend {
     bool modeChanged = false;
     bool linkTyped = false;
     bool typing = false;   // the formula line is being typed
-    int buttons = 0;   // pressed on the canvas and not released since
+    int buttons = 0;       // pressed on the canvas and not released since
     ShowBurst showBurst;
     KeyTaken keyTaken;
     bool inputArrived = false;   // an event came since the previous input point

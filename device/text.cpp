@@ -120,7 +120,8 @@ void consoleWriteCaret(char c)
     }
     putCell(static_cast<unsigned char>(c), consoleColour);
     const int h = screen.cellHeight, x0 = (screen.textColumn - 2) * 8, y0 = (screen.textRow - 1) * h;
-    for (int r = h - 3; r < h - 1; ++r) std::memset(&screen.pixels[0][(y0 + r) * screenMaxWidth + x0], consoleColour, 8);
+    for (int r = h - 3; r < h - 1; ++r)
+        std::memset(&screen.pixels[0][(y0 + r) * screenMaxWidth + x0], consoleColour, 8);
     if (screen.shownPage == 0) screen.changed = true;
 }
 

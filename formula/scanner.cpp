@@ -41,10 +41,7 @@ bool isAllowed(char c) { return isLetter(c) || isDigit(c) || isTokenChar(c) || c
 bool isFunction(uint8_t c) { return c >= tokenCos && c <= tokenAbs; }
 bool isSign(uint8_t c) { return c == tokenPlus || c == tokenMinus; }
 bool isOperator(uint8_t c) { return isSign(c) || c == tokenTimes || c == tokenDivide || c == tokenPower; }
-bool startsOperand(uint8_t c)
-{
-    return c == tokenNumber || c == tokenVariable || c == tokenOpen || isFunction(c);
-}
+bool startsOperand(uint8_t c) { return c == tokenNumber || c == tokenVariable || c == tokenOpen || isFunction(c); }
 bool startsTerm(uint8_t c) { return startsOperand(c) || isSign(c); }
 
 // The names other than a variable's, in lower case; the longest first
@@ -54,9 +51,8 @@ struct Name {
     uint8_t code;   // a function's, or tokenNumber for pi
 };
 constexpr Name names[] = {
-    {"sqrt", tokenSqr}, {"cos", tokenCos}, {"sin", tokenSin}, {"tan", tokenTan}, {"ctg", tokenCtg},
-    {"exp", tokenExp},  {"log", tokenLog}, {"sqr", tokenSqr}, {"abs", tokenAbs}, {"ln", tokenLog},
-    {"pi", tokenNumber},
+    {"sqrt", tokenSqr}, {"cos", tokenCos}, {"sin", tokenSin}, {"tan", tokenTan}, {"ctg", tokenCtg},   {"exp", tokenExp},
+    {"log", tokenLog},  {"sqr", tokenSqr}, {"abs", tokenAbs}, {"ln", tokenLog},  {"pi", tokenNumber},
 };
 
 // The name that the length letters at s spell, null if none.
@@ -295,11 +291,11 @@ bool Parse::function()
         ++i;
         const uint8_t p = peek();
         if (p == tokenMinus)
-            return refuse(tokens[i].at, "%.*s^-1 is unclear: write 1/%.*s x", int(f.length), text + f.at,
-                          int(f.length), text + f.at);
+            return refuse(tokens[i].at, "%.*s^-1 is unclear: write 1/%.*s x", int(f.length), text + f.at, int(f.length),
+                          text + f.at);
         if (p != tokenNumber && p != tokenOpen)
-            return refuse(i < count ? tokens[i].at : tokens[i - 1].at, "%.*s^ takes a number: %.*s^2 x",
-                          int(f.length), text + f.at, int(f.length), text + f.at);
+            return refuse(i < count ? tokens[i].at : tokens[i - 1].at, "%.*s^ takes a number: %.*s^2 x", int(f.length),
+                          text + f.at, int(f.length), text + f.at);
         if (!emit(tokenOpen) || !emit(tokenOpen)) return false;
         powerFrom = written;
         if (!primary()) return false;

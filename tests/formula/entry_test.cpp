@@ -100,7 +100,8 @@ protected:
     {
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 8; ++x)
-                if (screenPixel(0, (column - 1) * 8 + x, (row - 1) * 16 + y) != (y == 13 || y == 14 ? consoleColour : 0))
+                if (screenPixel(0, (column - 1) * 8 + x, (row - 1) * 16 + y) !=
+                    (y == 13 || y == 14 ? consoleColour : 0))
                     return false;
         return true;
     }

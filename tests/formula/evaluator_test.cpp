@@ -189,10 +189,27 @@ TEST(Evaluator, ListsThatAreNotFormulasFault)
 {
     constexpr uint8_t n = tokenNumber, v = tokenVariable, s = tokenSin;
     const std::vector<uint8_t> faulty[] = {
-        {},           {'(', ')'}, {')', v, '('}, {v, '+'},      {v, '+', s}, {n, '*'},      {'*', n},
-        {s},          {n, '^'},   {'-'},         {n, '*', '*', n}, {v, '^', '^', n},         {s, '(', ')'},
-        {n, '*', '(', n, '+', ')'}, {s, '-'},  {s, '-', v, '^'}, {v, '(', ')'},         {n, s},
-        {n, '*', '*', s, '(', v, ')'}, {s, v, '+', s}, {s, v, '+', '(', tokenCos, ')'},
+        {},
+        {'(', ')'},
+        {')', v, '('},
+        {v, '+'},
+        {v, '+', s},
+        {n, '*'},
+        {'*', n},
+        {s},
+        {n, '^'},
+        {'-'},
+        {n, '*', '*', n},
+        {v, '^', '^', n},
+        {s, '(', ')'},
+        {n, '*', '(', n, '+', ')'},
+        {s, '-'},
+        {s, '-', v, '^'},
+        {v, '(', ')'},
+        {n, s},
+        {n, '*', '*', s, '(', v, ')'},
+        {s, v, '+', s},
+        {s, v, '+', '(', tokenCos, ')'},
     };
     // Not even a function the sweep reached writes its "TLOSS error" line.
     ::testing::internal::CaptureStderr();
@@ -205,7 +222,8 @@ TEST(Evaluator, ListsThatAreNotFormulasFault)
         for (double x : {0.0, 1.0, -2.5, 3e9}) {
             mathFault = 0;
             evaluateFormula(x);
-            EXPECT_EQ(mathFault, 1) << "list of " << codes.size() << " codes, first " << int(codes.empty() ? 0 : codes[0]);
+            EXPECT_EQ(mathFault, 1) << "list of " << codes.size() << " codes, first "
+                                    << int(codes.empty() ? 0 : codes[0]);
         }
     }
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
@@ -291,8 +309,8 @@ TEST(Evaluator, EachNewLineIsEvaluatedAsItself)
         bool fault;
         double f;
     } sequence[] = {
-        {"x+1", false, 3},     {"x+2", false, 4},       {"x-2", false, 0},         {"x/0.5", false, 4},
-        {"x/0", true, 0},      {"x/4", false, 0.5},     {"x/4*x", false, 1},       {"sin(x)*0+7", false, 7},
+        {"x+1", false, 3},       {"x+2", false, 4},   {"x-2", false, 0},   {"x/0.5", false, 4},
+        {"x/0", true, 0},        {"x/4", false, 0.5}, {"x/4*x", false, 1}, {"sin(x)*0+7", false, 7},
         {"sin(x)*0/0", true, 0}, {"x*0+7", false, 7},
     };
     for (const auto& s : sequence) {
@@ -536,7 +554,7 @@ std::string operand(std::mt19937_64& g, int depth)
 
 std::string soup(std::mt19937_64& g)
 {
-    static const char* pieces[] = {"x", "2", "0.5",  "+",    "-",    "*",    "/",     "^",      "(",   ")",
+    static const char* pieces[] = {"x",    "2",    "0.5",  "+",    "-", "*",     "/",  "^",      "(",    ")",
                                    "sin ", "exp ", "log ", "ctg ", " ", "cos -", "pi", "sin^2 ", "abs ", "sqrt "};
     std::string s;
     const int n = 1 + int(g() % 20);
@@ -563,9 +581,8 @@ TEST(Evaluator, BitIdenticalToThePlainReading)
         if (int(f.size()) <= formulaLimit && scanFormulaText(f.c_str())) formulas.push_back(f);
     }
     // The generator reaches every sign after an operator or a function name.
-    for (const char* piece :
-         {"^+", "^-", "*+", "*-", "/+", "/-", "++", "--", "-+", "sin +", "cos -", "sqr +", "ctg -", ")(", "x(", ")x", "^2 ",
-          "^(1/2)", "pi", "abs", "sqrt", "ln"}) {
+    for (const char* piece : {"^+",    "^-",    "*+", "*-", "/+", "/-",  "++",     "--", "-+",  "sin +", "cos -",
+                              "sqr +", "ctg -", ")(", "x(", ")x", "^2 ", "^(1/2)", "pi", "abs", "sqrt",  "ln"}) {
         bool found = false;
         for (const std::string& f : formulas) found |= f.find(piece) != std::string::npos;
         EXPECT_TRUE(found) << piece;

@@ -43,7 +43,9 @@ const Accepted acceptedLines[] = {
     // a function's operand run and power, written as the groups they are
     {"sin 2x", {{tokenSin, 0}, {'(', 0}, {n, 2}, {v, 0}, {')', 0}}, 1},
     {"sin^2 x", {{'(', 0}, {'(', 0}, {tokenSin, 0}, {v, 0}, {')', 0}, {'^', 0}, {n, 2}, {')', 0}}, 2},
-    {"sin^2 2x", {{'(', 0}, {'(', 0}, {tokenSin, 0}, {'(', 0}, {n, 2}, {v, 0}, {')', 0}, {')', 0}, {'^', 0}, {n, 2}, {')', 0}}, 3},
+    {"sin^2 2x",
+     {{'(', 0}, {'(', 0}, {tokenSin, 0}, {'(', 0}, {n, 2}, {v, 0}, {')', 0}, {')', 0}, {'^', 0}, {n, 2}, {')', 0}},
+     3},
     {"sin(x)x", {{tokenSin, 0}, {'(', 0}, {v, 0}, {')', 0}, {v, 0}}, 1},   // a group closes the operand
     {"2 sin x", {{n, 2}, {tokenSin, 0}, {v, 0}}, 0},
     {"", {}, 0},

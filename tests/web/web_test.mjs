@@ -84,7 +84,7 @@ async function run(page, steps) {
   for (const step of steps) {
     switch (step.verb) {
       case 'touch': touch = true; break;
-      case 'device': case 'link': break;
+      case 'device': case 'link': case 'prompt': break;
       case 'softtype': {
         await page.tap('#keyboard');
         if (!await page.evaluate(() => document.activeElement === document.getElementById('typing'))) {
@@ -124,6 +124,20 @@ async function run(page, steps) {
         }
         await two.end();
         await one.end();
+        await sleep(settleMs);
+        break;
+      }
+      case 'hash': {
+        await page.evaluate((t) => { location.hash = '#f=' + encodeURIComponent(t); }, step.text);
+        await sleep(settleMs);
+        break;
+      }
+      case 'paste': {
+        await page.evaluate((t) => {
+          const data = new DataTransfer();
+          data.setData('text/plain', t);
+          document.getElementById('screen').dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+        }, step.text);
         await sleep(settleMs);
         break;
       }
@@ -275,7 +289,14 @@ try {
         await savePng(page, path.join(work, `${name}-page.png`));
         fail(`${name}: ${differing} pixels differ from the headless rendering, ${first} (${name}-page.png, ${name}-headless.png in ${work})`);
       }
-      // Esc ends the program from the event loop.
+      // Esc ends the program from the event loop; a session that ends at
+      // the formula line (prompt) draws an empty line first.
+      if (steps.some((s) => s.verb === 'prompt')) {
+        await page.keyboard.press('End');
+        for (let i = 0; i < 60; i++) await page.keyboard.press('Backspace');
+        await page.keyboard.press('Enter');
+        await sleep(settleMs);
+      }
       await page.keyboard.press('Escape');
       const text = await endedText(page, 3000);
       if (!text || !text.includes(`${program} has ended`)) fail(`${name}: after Esc the page does not say that ${program} ended (${text})`);
