@@ -1,7 +1,7 @@
 // options.cpp - --help and --version.
 #include "options.h"
 
-#include "device.h"
+#include "streams.h"
 
 #include <cstdio>
 #include <cstring>
@@ -20,23 +20,23 @@ bool answerOption(int argc, char** argv, void (*printUsage)())
     return false;
 }
 
-void printPlotterKeys(const char* zoomKeys)
+void printPlotterKeys(const char* formulaLine, const char* zoomKeys)
 {
     std::printf(
         "The formula:\n"
-        "  + - * / ^ and ( )            / before *, - before +, ^ from the left (2^3^2 is 64)\n"
-        "  2x, x(x-1), 2 sin x          side by side: a product; numbers need an operator (2*3)\n"
-        "  sin cos tan ctg exp abs      functions; log or ln, sqr or sqrt (the square root)\n"
+        "  + - * / ^ and ( )            / before *, - before +, 2^3^2 is 64\n"
+        "  2x, x(x-1), 2 sin x          side by side: products (not 2 3: write 2*3)\n"
+        "  sin cos tan ctg exp abs      functions; log or ln; sqr or sqrt\n"
         "  sin 2x, sin^2 x, sin x^2     sin(2x), (sin x)^2, (sin x)^2\n"
-        "  pi, 1.5, .5                  numbers (use a point); x or any one letter: the variable\n"
-        "  e                            a variable too: e^x is written exp(x)\n"
-        "  x\u00b2 \u03c0 \u00d7 \u00f7 \u2212                   x^2 pi * / -, as typed, pasted or in a link\n"
-        "At the y= prompt:\n"
+        "  pi, 1.5, .5, x               numbers (a point, not a comma); any one\n"
+        "                               letter is the variable, e too: e^x is exp(x)\n"
+        "  x\u00b2 \u03c0 \u00d7 \u00f7 \u2212                   typed, pasted or in a link: x^2 pi * / -\n"
+        "%s:\n"
         "  typing, Backspace, Delete    edit the formula\n"
         "  Ctrl+V, Shift+Insert         paste\n"
         "  Left, Right, Home, End       move the insertion point\n"
         "  Up, Down                     the lines typed before in this run\n"
-        "  Enter                        draw the formula; a line it cannot draw stays, with why\n"
+        "  Enter                        draw the formula, or say why it cannot\n"
         "While a formula is shown:\n"
         "  arrow keys                   pan one unit\n"
         "%s"
@@ -48,5 +48,5 @@ void printPlotterKeys(const char* zoomKeys)
         "  Alt+Enter                    full screen and back\n"
         "  Print Screen, Ctrl+F5        save the screen as a PNG in the current folder\n"
         "  closing the window           quit\n",
-        zoomKeys);
+        formulaLine, zoomKeys);
 }

@@ -28,7 +28,8 @@ void printUsage()
         "a formula of up to %d characters, such as sin(x)/x or 2^x-3, and press Enter.\n"
         "\n",
         formulaLimit);
-    printPlotterKeys("  + and -, the mouse wheel     zoom in and out (the + and - buttons too)\n");
+    printPlotterKeys("On the formula line (the second text line)",
+                     "  + and -, the mouse wheel     zoom in and out (the + and - buttons too)\n");
     std::printf(
         "\n"
         "Any other arguments are ignored.\n"
@@ -45,6 +46,7 @@ int main(int argc, char** argv)
     if (answerOption(argc, argv, printUsage)) return 0;
 #ifdef __EMSCRIPTEN__
     useBrowserBackend();
+    onFormulaAccepted = showFormulaInAddress;
 #else
     setWindowIcons(windowIcons, int(std::size(windowIcons)));
     useWindowBackend();

@@ -254,7 +254,6 @@ void clearFormulaHistory() { historyCount = 0; }
 // at the insertion point, Enter ends the line and keeps it in the history.
 void readFormulaLine()
 {
-    announceFormula(nullptr);
     blankField(*entryLine);
     Edit e{entryLine, 0, 0, 0, 0, true, {}};
     drawCells(e, 0, 1);

@@ -55,6 +55,11 @@ void readRefusedLine();
 // start-up and by this call (for runs of a program within one process).
 void clearFormulaHistory();
 void scanFormula();
+// Called with formulaText each time scanFormula has accepted a line, and
+// with null as it starts asking for one; null: nobody listens.  The page
+// sets it, so that its address is always a link to the formula shown, and
+// a new link's formula knows whether a line is being typed.
+extern void (*onFormulaAccepted)(const char* text);
 // One attempt on a given line, without the keyboard: copies text (at most
 // formulaLimit characters) into formulaText and scans it.  True: accepted
 // into the token list.  False: refused, the token list left empty and
@@ -76,18 +81,11 @@ double evaluateFormula(double x);
 extern volatile std::sig_atomic_t mathFault;
 // Sets mathFault; the signal stays handled for the whole run.
 void onFloatingPointSignal(int signal);
-// The math functions' error report.  Domain, singularity and overflow mark
-// the sample; a total loss of significance writes "name: TLOSS error" to
-// the error console and is no fault; the other kinds are ignored.
-enum MathErrorKind {
-    mathDomain = 1,
-    mathSingularity,
-    mathOverflow,
-    mathUnderflow,
-    mathTotalLoss,
-    mathPartialLoss,
-};
-void mathErrorHook(MathErrorKind kind, const char* name);
+// The math functions' error report: a total loss of significance (sin, cos
+// or tan of an argument beyond 2^31), the one error that is not found by
+// testing results.  Writes "name: TLOSS error" to the error console; the
+// sample is not marked.
+void mathErrorHook(const char* name);
 // Installs onFloatingPointSignal for SIGFPE; false if the system refused.
 bool installFaultTrap();
 // The fatal stop: "System error" by console output, then abnormal termination.

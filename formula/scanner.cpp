@@ -16,7 +16,6 @@
 // stays (sin x)x.  A power before the operand is written after it, and
 // the whole as one group: sin^2 x is ((sin x)^2).  Every other line keeps
 // its tokens as the characters give them.
-#include "device.h"
 #include "formula.h"
 #include "tokens.h"
 
@@ -377,11 +376,14 @@ bool scanFormulaText(const char* text)
     return scanLine();
 }
 
+void (*onFormulaAccepted)(const char* text);
+
 // Asks for lines until one is accepted; a refused line stays on the line,
 // its reason beside it, for the next attempt.
 void scanFormula()
 {
+    if (onFormulaAccepted) onFormulaAccepted(nullptr);
     readFormulaLine();
     while (!scanFormulaText(formulaText)) readRefusedLine();
-    announceFormula(formulaText);
+    if (onFormulaAccepted) onFormulaAccepted(formulaText);
 }

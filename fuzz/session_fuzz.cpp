@@ -9,6 +9,8 @@
 
 #include "device.h"
 #include "formula.h"
+#define FRESHRUN_PANEL
+#include "freshrun.h"
 #include "headless.h"
 #include "panel.h"
 #include "picture.h"

@@ -186,7 +186,7 @@ TEST_F(EntryLine, ControlCodesTypeNothing)
     s.key(127).key(128).key(227).key(255);
     s.extended(scanUp).extended(scanLeft).extended(scanRight).extended(scanDown).extended(scanF1).key(keyEnter);
     EXPECT_EQ(typeLine(s), "1\x7f\x80\xe3\xff");
-    EXPECT_EQ(rowText(29, F, F + 1), "1 ");   // 127 has no glyph; not marked
+    EXPECT_EQ(rowText(29, F, F + 1), "1\x7f");   // 127 shows the house; not marked
 }
 
 TEST_F(EntryLine, TheLimitStopsTakingKeysUntilBackspace)

@@ -14,7 +14,7 @@
 TEST(Limit30, TheListHoldsThirtyTokens)
 {
     ASSERT_EQ(formulaLimit, 30);
-    static_assert(sizeof tokenList.codes == 90 && sizeof workRun.values == 30 * sizeof(double));
+    static_assert(sizeof tokenList.codes == 90 && sizeof tokenList.values == 90 * sizeof(double));
     std::string line = "-1";
     while (line.size() < 30) line += "+1";                 // 30 one-character tokens
     ASSERT_TRUE(scanFormulaText((line + "+x").c_str()));   // cut at 30

@@ -156,12 +156,6 @@ TEST(Scanner, FoldsTheLineToLowerCaseInPlace)
     EXPECT_STREQ(formulaText, "sqr(abc)+exp a");
 }
 
-TEST(Scanner, FunctionNamesTable)
-{
-    const char* expected[9] = {"???", "cos", "sin", "tan", "ctg", "exp", "log", "sqr", "abs"};
-    for (int k = 0; k < 9; ++k) EXPECT_STREQ(functionNames[k], expected[k]);
-}
-
 TEST(Scanner, ALineOfTheLimitFillsTheList)
 {
     ASSERT_EQ(formulaLimit, 60);

@@ -203,7 +203,7 @@ EM_JS(void, typeLinkFormula, (int maxCharacters, int listen), {
 });
 
 // The address holds a link to the formula shown.
-EM_JS(void, showFormulaInAddress, (const char* text), {
+EM_JS(void, replaceAddressFormula, (const char* text), {
     const link = '#f=' + encodeURIComponent(UTF8ToString(text));
     if (location.hash !== link) history.replaceState(null, "", link);
 });
@@ -236,7 +236,7 @@ struct Browser final : Backend {
     double lastYield = 0;
 
     // The canvas takes the mode's size; the page's events are listened to.
-    bool open(int w, int h, int, char*, int) override
+    bool open(int w, int h, int) override
     {
         for (int i = 0; i < 16; ++i) {
             const uint32_t c = paletteRgb[i];
@@ -430,13 +430,6 @@ struct Browser final : Backend {
         yieldFor(busy ? 0 : active ? activeWaitMs : idleWaitMs);
     }
 
-    // Null: the line is being typed, no formula shown.
-    void formulaShown(const char* text) override
-    {
-        typing = text == nullptr;
-        if (text) showFormulaInAddress(text);
-    }
-
     // A new link's formula replaces the line being typed, or the formula
     // shown as Enter (NEW) would.
     void linkStarts(bool first)
@@ -506,3 +499,8 @@ EMSCRIPTEN_KEEPALIVE void funcplotKeys(int first, int second, int count)
 }
 
 void useBrowserBackend() { setBackend(&theBrowser()); }
+void showFormulaInAddress(const char* text)
+{
+    theBrowser().typing = text == nullptr;
+    if (text) replaceAddressFormula(text);
+}
