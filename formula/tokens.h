@@ -36,11 +36,9 @@ enum TokenCode : uint8_t {
 
 constexpr int tokenCapacity = 3 * FORMULA_LIMIT;
 
-// The values ahead of the codes: the other order, with the longer list,
-// cost one benchmark formula 15 %.
 struct TokenList {
-    double values[tokenCapacity];
     uint8_t codes[tokenCapacity];
+    double values[tokenCapacity];
     int16_t lastIndex;   // -1 when empty
     int16_t pairCount;   // number of "(" tokens
 };
