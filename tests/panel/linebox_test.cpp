@@ -9,6 +9,8 @@
 
 #include "device.h"
 #include "formula.h"
+#define FRESHRUN_PANEL
+#include "freshrun.h"
 #include "headless.h"
 #include "panel.h"
 #include "screen.h"
@@ -32,7 +34,7 @@ Span boxSpan()
 TEST(LineBox, AFullLineAndItsCaretLieInsideTheBox)
 {
     const std::string full(size_t(formulaLimit), 'W');
-    runHeadless(panelMain, Script().type(full.c_str()));
+    runHeadless(freshPanelMain, Script().type(full.c_str()));
     const Span box = boxSpan();
     EXPECT_LT(box.right, 518);   // clear of EXIT
     // From "y=" to the caret's cell after the last character, all inside.
@@ -49,7 +51,7 @@ TEST(LineBox, AFullLineAndItsCaretLieInsideTheBox)
 
 TEST(LineBox, TheEmptyPromptShowsTheCaret)
 {
-    runHeadless(panelMain, Script());
+    runHeadless(freshPanelMain, Script());
     const int caretX = (panelEntryLine.firstColumn - 1) * 8;
     for (int x = caretX; x < caretX + 8; ++x) EXPECT_EQ(pixel(x, 28 * 16 + 14), 7) << x;
 }
@@ -59,13 +61,13 @@ TEST(LineBox, TheEmptyPromptShowsTheCaret)
 TEST(LineBox, ARefusedLinesReasonGoesAtTheNextKey)
 {
     static uint8_t before[640 * 480];
-    runHeadless(panelMain, Script().type("sin x"));
+    runHeadless(freshPanelMain, Script().type("sin x"));
     for (int i = 0; i < 640 * 480; ++i) before[i] = uint8_t(pixel(i % 640, i / 640));
-    runHeadless(panelMain, Script().type("sin x+").key(keyEnter));
+    runHeadless(freshPanelMain, Script().type("sin x+").key(keyEnter));
     int changed = 0;
     for (int i = 0; i < 640 * 480; ++i) changed += before[i] != pixel(i % 640, i / 640) && i / 640 < 440;
     EXPECT_GT(changed, 0);   // "+ without its operand" over the plot
-    runHeadless(panelMain, Script().type("sin x+").key(keyEnter).extended(scanDelete));
+    runHeadless(freshPanelMain, Script().type("sin x+").key(keyEnter).extended(scanDelete));
     for (int i = 0; i < 640 * 480; ++i)
         ASSERT_EQ(before[i], pixel(i % 640, i / 640)) << "pixel " << i % 640 << ", " << i / 640;
 }
