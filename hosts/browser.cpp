@@ -5,6 +5,7 @@
 #include "arrow.h"
 #include "backend.h"
 #include "keycodes.h"
+#include "pacing.h"
 #include "keytable.h"
 #include "screen.h"
 
