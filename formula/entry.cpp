@@ -261,15 +261,15 @@ void readFormulaLine()
 }
 
 // The refused line comes back as typed, its cells as Enter left them.
-void readRefusedLine()
+void readRefusedLine(int at, const char* reason)
 {
     Edit e{entryLine, 0, 0, 0, 0, true, {}};
     e.length = int(std::strlen(endedLine));
     std::memcpy(formulaText, endedLine, size_t(e.length) + 1);
-    e.point = formulaRefusal.at < 0 ? 0 : formulaRefusal.at > e.length ? e.length : formulaRefusal.at;
+    e.point = at < 0 ? 0 : at > e.length ? e.length : at;
     e.drawnTo = e.length;
     drawCells(e, e.point, e.point + 1);
-    static Reason reason;
-    showReason(*entryLine, formulaRefusal.reason, reason);
-    editLine(e, &reason);
+    static Reason shown;
+    showReason(*entryLine, reason, shown);
+    editLine(e, &shown);
 }

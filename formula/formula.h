@@ -47,9 +47,9 @@ void setEntryLine(const EntryLineProfile& profile);   // default: panelEntryLine
 // underlined (consoleWriteCaret); once Enter has ended it, nothing marks it.
 void readFormulaLine();
 // The same on the line last ended, as it was typed and still shown: the
-// insertion point on formulaRefusal.at, and its reason beside the line
-// (in the program's plot area, what was under it put back) until a key.
-void readRefusedLine();
+// insertion point on character `at`, and `reason` beside the line (in the
+// program's plot area, what was under it put back) until a key.
+void readRefusedLine(int at, const char* reason);
 // The history: every line ended with Enter, as typed, the 50 newest, with
 // neither empty lines nor a line equal to the newest kept.  Cleared at
 // start-up and by this call (for runs of a program within one process).

@@ -384,6 +384,6 @@ void scanFormula()
 {
     if (onFormulaAccepted) onFormulaAccepted(nullptr);
     readFormulaLine();
-    while (!scanFormulaText(formulaText)) readRefusedLine();
+    while (!scanFormulaText(formulaText)) readRefusedLine(formulaRefusal.at, formulaRefusal.reason);
     if (onFormulaAccepted) onFormulaAccepted(formulaText);
 }

@@ -81,6 +81,9 @@ Script randomRun(std::mt19937& rng, const Program& program, int& events, bool le
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     constexpr int arrows[] = {scanUp, scanLeft, scanRight, scanDown};
     Script script;
+    // Every run's script of one capacity: the allocations measured between
+    // runs then do not depend on how long the last one was.
+    script.steps.reserve(40000);
     script.type(formulas[pick(std::size(formulas))]).key(keyEnter);
     int made = 0;
     while (made < eventsPerRun) {
@@ -102,8 +105,12 @@ Script randomRun(std::mt19937& rng, const Program& program, int& events, bool le
         } else if (r < 960) {
             script.key(32 + pick(95));   // a stray printable key
         } else if (r < 985) {
-            script.key(keyEnter).type(formulas[pick(std::size(formulas))]).key(keyEnter);
-            made += 2;
+            // A new formula; a refused line the stray keys left open stays
+            // until it is emptied, as a user would.
+            script.key(keyEnter).extended(scanEnd);
+            for (int i = 0; i < 60; i++) script.key(keyBackspace);
+            script.type(formulas[pick(std::size(formulas))]).key(keyEnter);
+            made += 63;
         } else if (r < 990) {
             // Hold one input for a long stretch: far pans and wide zooms.
             int hold = 200 + pick(800);
@@ -216,9 +223,12 @@ void soak(const Program& program, unsigned seed)
         widestSpan = std::max(widestSpan, plotView.spanUnits);
         farthest = std::max({farthest, std::fabs(plotView.originUnitsX), std::fabs(plotView.originUnitsY)});
         if (++runs == 1) residentAfterFirst = residentKiB();
-        // Measured after runs that left by Esc, like with like.
-        if (leave && allocatedAtHalf < 0 && events >= totalEvents / 2) allocatedAtHalf = allocatedBytes();
-        if (leave) allocatedAtEnd = allocatedBytes();
+        // Measured after runs that left by Esc, like with like: a run whose
+        // Esc came at a formula line (a refused line stays open) still
+        // holds its images.
+        const bool left = leave && !run.endedByScript;
+        if (left && allocatedAtHalf < 0 && events >= totalEvents / 2) allocatedAtHalf = allocatedBytes();
+        if (left) allocatedAtEnd = allocatedBytes();
     }
     EXPECT_GE(compared, runs / 4) << "too few runs ended at a view keys reach";
 
