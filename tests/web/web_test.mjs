@@ -100,6 +100,18 @@ async function run(page, steps) {
         await sleep(settleMs);
         break;
       }
+      case 'paste': {
+        // The whole text in the field in one input event, as a paste puts it.
+        await page.evaluate((text) => {
+          const field = document.getElementById('typing');
+          field.focus();
+          field.value = text;
+          field.dispatchEvent(new InputEvent('input', { inputType: 'insertFromPaste', data: text }));
+        }, step.text);
+        if (await page.$eval('#typing', (f) => f.value) !== '') fail('the text field keeps text of its own');
+        await sleep(settleMs);
+        break;
+      }
       case 'button': {
         await page.tap(`#keys button[data-keys="${step.text}"]`);
         await sleep(settleMs);
