@@ -1,7 +1,7 @@
 // options.cpp - --help and --version.
 #include "options.h"
 
-#include "device.h"
+#include "streams.h"
 
 #include <cstdio>
 #include <cstring>

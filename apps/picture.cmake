@@ -19,7 +19,7 @@ endif()
 window_icon(pictureplot)
 
 add_executable(picturetool picturetool.cpp)
-target_link_libraries(picturetool PRIVATE picture_file program_options device)
+target_link_libraries(picturetool PRIVATE picture_file program_options headless files device)
 
 # The project's picture, next to the program so `./pictureplot` finds it.
 add_custom_command(

@@ -45,6 +45,7 @@ int main(int argc, char** argv)
     if (answerOption(argc, argv, printUsage)) return 0;
 #ifdef __EMSCRIPTEN__
     useBrowserBackend();
+    onFormulaAccepted = showFormulaInAddress;
 #else
     setWindowIcons(windowIcons, int(std::size(windowIcons)));
     useWindowBackend();

@@ -1,17 +1,40 @@
 // backend.cpp - which backend the device operations talk to.
 #include "backend.h"
 #include "device.h"
-#include "headless.h"
 #include "screen.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
+
+// What a program that installed no backend talks to: it can show nothing
+// and will never get input, so it ends at once, saying why.
+struct NoBackend final : Backend {
+    static void sayWhy() { std::fputs("cannot open the graphics screen: no screen backend is installed\n", stderr); }
+    bool open(int, int, int) override
+    {
+        sayWhy();
+        return false;
+    }
+    void close() override {}
+    void pump(PumpPoint) override
+    {
+        sayWhy();
+        std::exit(3);
+    }
+    void warpPointer(int, int) override {}
+    void pause(int) override { pump(PumpPoint::Pause); }
+};
+
+NoBackend noBackend;
 Backend* installed = nullptr;
-}
+
+}   // namespace
 
 void setBackend(Backend* backend) { installed = backend; }
-Backend& currentBackend() { return installed ? *installed : headlessBackend(); }
+Backend& currentBackend() { return installed ? *installed : noBackend; }
 
 long long Backend::milliseconds()
 {

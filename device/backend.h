@@ -9,17 +9,20 @@
 //    to do.  The held mouse actions' pace reads milliseconds(); long reads
 //    call checkStop().
 //  - open() is called by every graphics mode set, close() by the return to
-//    text mode.  open() failing ends the program with status 3.
-//  - Without setBackend the headless backend with an empty script is used
-//    (headless.h): waiting for input that can never come throws.
+//    text mode.  open() failing ends the program with status 3, after the
+//    backend has said why in one line on standard error.
+//  - Every program installs its backend with setBackend before its first
+//    mode set.  Without one, open() fails with one line ("no screen backend
+//    is installed") and every input point ends the program the same way.
 #pragma once
 
 enum class PumpPoint { KeyWaiting, ReadKey, MouseRead, Pause };
 
 struct Backend {
     virtual ~Backend() = default;
-    // Shows a screen of width x height; false with a reason when it cannot.
-    virtual bool open(int width, int height, int pages, char* reason, int reasonSize) = 0;
+    // Shows a screen of width x height; false, having said why on standard
+    // error, when it cannot.
+    virtual bool open(int width, int height, int pages) = 0;
     virtual void close() = 0;
     virtual void pump(PumpPoint where) = 0;
     // The model's pointer was placed by the program: move the host pointer.
@@ -30,11 +33,9 @@ struct Backend {
     virtual long long milliseconds();
     // Ends the program if a stop was asked for; no present, no input step.
     virtual void checkStop() {}
-    // The program draws this formula now (announceFormula).
-    virtual void formulaShown(const char*) {}
 };
 
-// Installs the backend used from now on (nullptr: the default again).
+// Installs the backend used from now on (nullptr: none again).
 void setBackend(Backend* backend);
 Backend& currentBackend();
 

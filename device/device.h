@@ -36,13 +36,6 @@
 
 #include <cstdint>
 
-// Which program is running: window title and error messages.
-void setProgramName(const char* name);
-const char* programName();
-// The formula now drawn, as typed: a page keeps it in its address, so the
-// address is a link to what is shown.
-void announceFormula(const char* text);
-
 // ---- graphics ----
 void setVideoMode(int mode);   // 18, 16 or -1
 int videoWidth();              // pixel width of the mode (0 in text mode)
@@ -82,7 +75,6 @@ void showPage(int page);                                       // a page the mod
 // ---- text ----
 void setTextPosition(int row, int column);
 void outText(const char* text);   // in the text colour, 15
-void consolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Console output in the console's own colour; "\r" and "\n" move the text
 // position as on a terminal.  Outside graphics mode it goes to stdout.
 void consoleWrite(const char* text, int length);

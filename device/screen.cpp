@@ -25,7 +25,6 @@ namespace {
 using i64 = long long;
 using i128 = __int128;
 
-const char* currentName = "funcplot";
 
 struct ModeInfo {
     int mode, width, height, pages, cellHeight, rows;
@@ -213,10 +212,6 @@ uint64_t uniformRun(const uint8_t* p, int rb, bool& uniform)
 
 }   // namespace
 
-void setProgramName(const char* name) { currentName = name && *name ? name : "funcplot"; }
-const char* programName() { return currentName; }
-void announceFormula(const char* text) { currentBackend().formulaShown(text); }
-
 uint8_t screenPixel(int page, int x, int y)
 {
     if (page < 0 || page >= screen.pages || !onScreen(x, y)) return 0;
@@ -275,11 +270,7 @@ void setVideoMode(int mode)
         if (m.mode == mode) info = &m;
     if (!info) return;
     std::memset(screen.pixels, 0, sizeof screen.pixels);
-    char reason[256] = "unknown error";
-    if (!currentBackend().open(info->width, info->height, info->pages, reason, sizeof reason)) {
-        std::fprintf(stderr, "%s: cannot open the graphics screen: %s\n", programName(), reason);
-        std::exit(3);
-    }
+    if (!currentBackend().open(info->width, info->height, info->pages)) std::exit(3);   // it has said why
     screen.mode = info->mode;
     screen.width = info->width;
     screen.height = info->height;
@@ -499,9 +490,12 @@ void showPage(int page)
     markScreenChanged();
 }
 
-void resetDeviceState()
+std::vector<uint32_t> screenRgb(int page, int& width, int& height)
 {
-    std::memset(&screen, 0, sizeof screen);
-    resetKeyQueue();
-    resetPointerState();
+    width = screen.width;
+    height = screen.height;
+    std::vector<uint32_t> out(size_t(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) out[size_t(y) * width + x] = paletteRgb[screenPixel(page, x, y) & 15];
+    return out;
 }

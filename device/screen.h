@@ -16,6 +16,7 @@
 #include "device.h"
 
 #include <cstdint>
+#include <vector>
 
 constexpr int screenMaxWidth = 640;
 constexpr int screenMaxHeight = 480;
@@ -97,9 +98,12 @@ void setPointerPosition(int x, int y);   // clamps to the ranges
 void setPointerButtons(int buttons);
 void addWheelNotches(int notches);   // away from the user positive
 
-// Test harnesses: the whole device state back to program start (text
-// mode, blank pages, no keys, pointer reset, mouseX/Y/Buttons 0).
-void resetDeviceState();
-// Internal resets used by resetDeviceState, one per owning file.
+// Page `page` of the screen through the palette, width x height of the mode
+// (a screenshot, the picture tool's import check).
+std::vector<uint32_t> screenRgb(int page, int& width, int& height);
+
+// Back to program start, one per owning file: no key queued (and none
+// taken); the pointer, the mouse state and the held pace as at the reset.
+// For a test backend that starts a program anew in one process.
 void resetKeyQueue();
 void resetPointerState();

@@ -111,25 +111,6 @@ void consoleWriteInverted(char c)
     if (screen.shownPage == 0) screen.changed = true;
 }
 
-void consolePrintf(const char* format, ...)
-{
-    char small[512];
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int n = std::vsnprintf(small, sizeof small, format, args);
-    va_end(args);
-    if (n >= 0 && size_t(n) < sizeof small) {
-        consoleWrite(small, n);
-    } else if (n > 0) {
-        std::vector<char> big(size_t(n) + 1);
-        std::vsnprintf(big.data(), big.size(), format, again);
-        consoleWrite(big.data(), n);
-    }
-    va_end(again);
-}
-
 void errorConsoleWrite(const char* text)
 {
     if (!text) return;

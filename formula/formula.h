@@ -42,6 +42,10 @@ void readFormulaLine();
 // start-up and by this call (for runs of a program within one process).
 void clearFormulaHistory();
 void scanFormula();
+// Called with formulaText each time scanFormula has accepted a line; null:
+// nobody listens.  The page sets it, so that its address is always a link
+// to the formula shown.
+extern void (*onFormulaAccepted)(const char* text);
 // One attempt on a given line, without the keyboard: copies text (at most
 // formulaLimit characters) into formulaText and scans it.  True: accepted
 // into the token list.  False: rejected, and the token list is left empty.

@@ -115,10 +115,12 @@ bool scanFormulaText(const char* text)
     return scanLine();
 }
 
+void (*onFormulaAccepted)(const char* text);
+
 // Asks for lines until one is accepted; a rejected line shows no message.
 void scanFormula()
 {
     do readFormulaLine();
     while (!scanFormulaText(formulaText));
-    announceFormula(formulaText);
+    if (onFormulaAccepted) onFormulaAccepted(formulaText);
 }

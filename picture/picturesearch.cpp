@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "device.h"
+#include "streams.h"
 
 #ifndef PICTURE_SHARE_FROM_BIN
 #define PICTURE_SHARE_FROM_BIN "../share/funcplot"

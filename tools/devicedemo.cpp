@@ -15,6 +15,8 @@
 #include "window.h"
 #include "headless.h"
 #include "keycodes.h"
+#include "streams.h"
+#include "pngpaths.h"
 
 #include <chrono>
 #include <cstdio>

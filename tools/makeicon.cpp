@@ -26,6 +26,8 @@
 #include "headless.h"
 #include "pngfile.h"
 #include "screen.h"
+#include "streams.h"
+#include "pngpaths.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "headless.h"
 #include "picture.h"
 #include "screen.h"
+#include "streams.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 #include "headless.h"
 #include "pngfile.h"
 #include "screen.h"
+#include "streams.h"
+#include "pngpaths.h"
 
 #include <gtest/gtest.h>
 

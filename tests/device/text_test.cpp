@@ -3,6 +3,7 @@
 #include "glyphs.h"
 #include "headless.h"
 #include "screen.h"
+#include "pngpaths.h"
 
 #include <gtest/gtest.h>
 

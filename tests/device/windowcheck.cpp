@@ -2,6 +2,7 @@
 // by K to 640K x 480K (the 350-line mode stretched to 4:3), in the
 // screenshot SHOT, and checks every pixel of it.  Exit 0 when it is there.
 #include "pngfile.h"
+#include "pngpaths.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -13,6 +13,7 @@
 #include "plotview.h"
 #include "pngfile.h"
 #include "screen.h"
+#include "pngpaths.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 
 #include "headless.h"
 #include "panel.h"
+#include "pngpaths.h"
 
 int main(int argc, char** argv)
 {

@@ -15,6 +15,7 @@
 
 #include "device.h"
 #include "pngfile.h"
+#include "pngpaths.h"
 
 namespace {
 

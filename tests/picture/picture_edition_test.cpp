@@ -15,6 +15,7 @@
 #include "picture.h"
 #include "plotview.h"
 #include "screen.h"
+#include "streams.h"
 
 namespace {
 

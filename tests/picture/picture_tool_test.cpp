@@ -19,6 +19,7 @@
 #include "pngfile.h"
 #include "readable.h"
 #include "screen.h"
+#include "pngpaths.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 
 #include "pngfile.h"
 #include "pngwrite.h"
+#include "pngpaths.h"
 
 namespace {
 

@@ -37,6 +37,8 @@
 #include "keytable.h"
 #include "pngfile.h"
 #include "screen.h"
+#include "streams.h"
+#include "pngpaths.h"
 
 #include <cstdint>
 #include <cstdio>

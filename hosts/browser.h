@@ -1,4 +1,4 @@
-// browser.h - the browser backend (library device_browser, web build only).
+// browser.h - the browser backend (library hosts, web build only).
 //
 // Contract:
 //  - useBrowserBackend() makes the graphics modes show on the page's only
@@ -22,3 +22,7 @@
 #pragma once
 
 void useBrowserBackend();
+// Puts the formula shown into the page's address (#f= and the formula,
+// percent-encoded), so that the address is a link to it; for the
+// program's announcement of each formula it accepts.
+void showFormulaInAddress(const char* text);

@@ -1,6 +1,11 @@
 // streams.h - the standard streams of every program: never left closed,
-// and checked at exit.
+// checked at exit, and the name its messages on them begin with.
 #pragma once
+
+// Which program is running: the window title and the first word of every
+// message ("panelplot: ..."); "funcplot" until set, or when set empty.
+void setProgramName(const char* name);
+const char* programName();
 
 // First in main: opens /dev/null on each of descriptors 0, 1 and 2 that is
 // closed, so that no file opened later (the X connection, a screenshot,

@@ -1,4 +1,6 @@
 // headless.h - the test backend: the screen in memory, input from a script.
+// For the tests, the tools, the benchmarks and the fuzz targets; no program
+// links it.
 //
 // A Script is a list of steps.  Every point where the program looks for
 // input (key waiting, read key, mouse read, pause) takes at most one step:
@@ -68,9 +70,7 @@ struct HeadlessScriptEnd {};
 // The counts of the headless backend since the last runHeadless/useHeadless.
 HeadlessRun headlessCounts();
 
-// The headless backend itself; it is also the default backend (backend.h).
-struct Backend;
-Backend& headlessBackend();
-
-// Writes page `page` of the screen as an RGB PNG of the mode's size.
-bool writeScreenPng(const char* path, int page = 0);
+// The whole device state back to program start: text mode, blank pages,
+// no keys, the pointer as at its reset, mouseX/Y/Buttons 0.  The backend
+// installed stays.
+void resetDeviceState();

@@ -3,7 +3,9 @@
 #include "backend.h"
 #include "device.h"
 #include "screen.h"
+#include "streams.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,7 +33,7 @@ struct Headless final : Backend {
 
     long long milliseconds() override { return clock; }
 
-    bool open(int, int, int, char*, int) override { return true; }
+    bool open(int, int, int) override { return true; }
     void close() override {}
     void warpPointer(int, int) override {}
 
@@ -107,7 +109,12 @@ Headless& headless()
 
 }   // namespace
 
-Backend& headlessBackend() { return headless(); }
+void resetDeviceState()
+{
+    std::memset(&screen, 0, sizeof screen);
+    resetKeyQueue();
+    resetPointerState();
+}
 
 Script& Script::key(int code)
 {

@@ -1,5 +1,5 @@
-// streams.cpp - descriptors 0, 1 and 2 kept open, and their writes checked
-// at exit.
+// streams.cpp - descriptors 0, 1 and 2 kept open, their writes checked at
+// exit, and the program's name that its messages begin with.
 #include "streams.h"
 
 #include <fcntl.h>
@@ -11,7 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "device.h"
+namespace {
+const char* currentName = "funcplot";
+}
+
+void setProgramName(const char* name) { currentName = name && *name ? name : "funcplot"; }
+const char* programName() { return currentName; }
 
 #ifndef __EMSCRIPTEN__
 namespace {

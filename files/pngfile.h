@@ -1,13 +1,13 @@
 // pngfile.h - PNG files of pixel pictures, for screenshots, golden images
-// and the picture tool.  This and png.cpp are the only code that calls
-// libpng.
+// and the picture tool.  This and png.cpp are the only code of the programs
+// that calls libpng.
 //
 // Contract:
 //  - Pixels are 0xRRGGBB, row by row from the top-left corner.
 //  - The readers take any PNG libpng reads, every colour type and depth,
 //    interlaced or not, and check its size from the header before a pixel
-//    is decoded: readPng up to pngMaxSide pixels each way, readPngFrom as
-//    its PngShape says.  Rows are decoded into the pixels returned, one at
+//    is decoded, as readPngFrom's PngShape says (up to pngMaxSide pixels
+//    each way at most).  Rows are decoded into the pixels returned, one at
 //    a time; nothing else grows with the picture.
 //  - Channels of 16 bits are scaled to 8 (v * 255 / 65535, rounded) with no
 //    gamma change, whatever the file says (gAMA, sRGB and iCCP are not
@@ -26,17 +26,9 @@
 
 constexpr int pngMaxSide = 8192;
 
-// Writes an 8-bit RGB PNG; false if the file cannot be written.
-bool writePng(const char* path, int width, int height, const std::vector<uint32_t>& pixels);
-
-// The same PNG file's bytes in memory, for writers that name the file
+// An 8-bit RGB PNG file's bytes in memory, for writers that name the file
 // only once it is complete; false if libpng fails.
 bool encodePng(int width, int height, const std::vector<uint32_t>& pixels, std::vector<uint8_t>& out);
-
-// Reads a PNG file as RGB; false, with the reason, if it cannot be read or
-// is larger than pngMaxSide x pngMaxSide.
-bool readPng(const char* path, int& width, int& height, std::vector<uint32_t>& pixels, char* reason = nullptr,
-             int reasonSize = 0);
 
 // Where readPngFrom takes its bytes: an open descriptor (not closed here),
 // read only as far as the image needs and at most `limit` bytes, or bytes
@@ -60,5 +52,3 @@ struct PngShape {
 bool readPngFrom(const PngInput& input, const PngShape& shape, int& width, int& height, std::vector<uint32_t>& pixels,
                  char* reason = nullptr, int reasonSize = 0);
 
-// Page `page` of the screen through the palette, width x height of the mode.
-std::vector<uint32_t> screenRgb(int page, int& width, int& height);

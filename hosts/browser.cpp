@@ -218,7 +218,7 @@ EM_JS(void, typeLinkFormula, (int maxCharacters), {
 });
 
 // The address holds a link to the formula shown.
-EM_JS(void, showFormulaInAddress, (const char* text), {
+EM_JS(void, replaceAddressFormula, (const char* text), {
     const link = '#f=' + encodeURIComponent(UTF8ToString(text));
     if (location.hash !== link) history.replaceState(null, "", link);
 });
@@ -251,7 +251,7 @@ struct Browser final : Backend {
     double lastYield = 0;
 
     // The canvas takes the mode's size; the page's events are listened to.
-    bool open(int w, int h, int, char*, int) override
+    bool open(int w, int h, int) override
     {
         for (int i = 0; i < 16; ++i) {
             const uint32_t c = paletteRgb[i];
@@ -461,7 +461,6 @@ struct Browser final : Backend {
         yieldFor(busy ? 0 : active ? activeWaitMs : idleWaitMs);
     }
 
-    void formulaShown(const char* text) override { showFormulaInAddress(text); }
 
     // A page cannot move the host pointer: the arrow shows the new place.
     void warpPointer(int, int) override { scheduleFrame(); }
@@ -525,3 +524,4 @@ EMSCRIPTEN_KEEPALIVE void funcplotKeysNow(int first, int second, int count)
 }
 
 void useBrowserBackend() { setBackend(&theBrowser()); }
+void showFormulaInAddress(const char* text) { replaceAddressFormula(text); }

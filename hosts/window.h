@@ -1,4 +1,4 @@
-// window.h - the SDL2 window backend (library device_window).
+// window.h - the SDL2 window backend (library hosts).
 //
 // Contract:
 //  - useWindowBackend() makes the graphics modes open a real window titled

@@ -7,6 +7,7 @@
 #include "newfile.h"
 #include "pngfile.h"
 #include "screen.h"
+#include "streams.h"
 
 #include <SDL.h>
 #include <unistd.h>
@@ -164,7 +165,15 @@ struct Window final : Backend {
         return double(SDL_GetPerformanceCounter()) * 1000.0 / double(SDL_GetPerformanceFrequency());
     }
 
-    bool open(int w, int h, int, char* reason, int reasonSize) override
+    bool open(int w, int h, int pages) override
+    {
+        char reason[256] = "unknown error";
+        if (openScreen(w, h, pages, reason, sizeof reason)) return true;
+        std::fprintf(stderr, "%s: cannot open the graphics screen: %s\n", programName(), reason);
+        return false;
+    }
+
+    bool openScreen(int w, int h, int, char* reason, int reasonSize)
     {
         if (!window && !start(reason, reasonSize)) return false;
         width = w;

@@ -1,12 +1,8 @@
-// png.cpp - PNG writing through libpng's simplified API, reading through
-// its row by row one; the only file that includes png.h.
+// png.cpp - PNG encoding through libpng's simplified API, reading through
+// its row by row one; the only file of the programs that includes png.h.
 #include "pngfile.h"
-#include "headless.h"
-#include "screen.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,14 +50,6 @@ bool encodePng(int width, int height, const std::vector<uint32_t>& pixels, std::
     if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgb.data(), 0, nullptr)) return false;
     out.resize(size);
     return true;
-}
-
-bool writePng(const char* path, int width, int height, const std::vector<uint32_t>& pixels)
-{
-    if (width <= 0 || height <= 0 || pixels.size() < size_t(width) * height) return false;
-    const std::vector<uint8_t> rgb = rgbBytes(width, height, pixels);
-    png_image image = rgbImage(width, height);
-    return png_image_write_to_file(&image, path, 0, rgb.data(), 0, nullptr) != 0;
 }
 
 namespace {
@@ -330,15 +318,6 @@ void explain(const Reading& r, const PngShape& shape, png_uint_32 width, png_uin
     else std::snprintf(reason, n, "damaged PNG (%s)", r.message);
 }
 
-// A descriptor closed however the read ends.
-struct OpenFile {
-    int fd;
-    ~OpenFile()
-    {
-        if (fd >= 0) close(fd);
-    }
-};
-
 }   // namespace
 
 bool readPngFrom(const PngInput& input, const PngShape& shape, int& width, int& height, std::vector<uint32_t>& pixels,
@@ -361,36 +340,4 @@ bool readPngFrom(const PngInput& input, const PngShape& shape, int& width, int& 
     height = int(h);
     pixels.swap(out);
     return true;
-}
-
-bool readPng(const char* path, int& width, int& height, std::vector<uint32_t>& pixels, char* reason, int reasonSize)
-{
-    OpenFile file{open(path, O_RDONLY | O_CLOEXEC)};
-    struct stat st;
-    const char* why = file.fd < 0 ? std::strerror(errno) : nullptr;
-    if (!why && fstat(file.fd, &st) == 0 && S_ISDIR(st.st_mode)) why = "a folder, not a file";
-    if (why) {
-        if (reason && reasonSize > 0) std::snprintf(reason, size_t(reasonSize), "%s", why);
-        return false;
-    }
-    PngInput input;
-    input.fd = file.fd;
-    return readPngFrom(input, {pngMaxSide, pngMaxSide, false}, width, height, pixels, reason, reasonSize);
-}
-
-std::vector<uint32_t> screenRgb(int page, int& width, int& height)
-{
-    width = screen.width;
-    height = screen.height;
-    std::vector<uint32_t> out(size_t(width) * height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) out[size_t(y) * width + x] = paletteRgb[screenPixel(page, x, y) & 15];
-    return out;
-}
-
-bool writeScreenPng(const char* path, int page)
-{
-    int w = 0, h = 0;
-    const std::vector<uint32_t> rgb = screenRgb(page, w, h);
-    return writePng(path, w, h, rgb);
 }
