@@ -19,8 +19,8 @@ namespace {
 // at once.  Only a held button has the programs act with time alone (held
 // bands and zoom regions), and a frame still to be put means the program
 // is at work: then the wait is a frame at most (the frame ends it too),
-// else the page wakes seldom.
-constexpr int idleWaitMs = 100;
+// else nothing is due and only the next event ends it: an idle page sleeps.
+constexpr int idleWait = -1;
 constexpr int activeWaitMs = 16;
 constexpr int busyYieldMs = 8;   // passes that run without waiting still let the page in this often
 // A smooth wheel (touchpad) rolls in pixels: this many CSS pixels are one
@@ -63,7 +63,8 @@ EM_JS(void, toggleFullScreen, (), {
     else document.documentElement.requestFullscreen().catch(() => {});
 });
 
-// Waits up to ms, or until wakeWaiter() is called by an input event.
+// Waits up to ms (below 0: with no limit), or until wakeWaiter() is called
+// by an input event.
 EM_ASYNC_JS(void, waitForInput, (int ms), {
     await new Promise((resolve) => {
         const done = () => {
@@ -71,7 +72,7 @@ EM_ASYNC_JS(void, waitForInput, (int ms), {
             Module.funcplotWake = null;
             resolve();
         };
-        const timer = setTimeout(done, ms);
+        const timer = ms >= 0 ? setTimeout(done, ms) : 0;
         Module.funcplotWake = done;
     });
 });
@@ -458,9 +459,8 @@ struct Browser final : Backend {
         inputArrived = false;
         if (busy && emscripten_performance_now() - lastYield < busyYieldMs) return;
         const bool active = frameRequest || (pointer.buttons && where != PumpPoint::ReadKey);
-        yieldFor(busy ? 0 : active ? activeWaitMs : idleWaitMs);
+        yieldFor(busy ? 0 : active ? activeWaitMs : idleWait);
     }
-
 
     // A page cannot move the host pointer: the arrow shows the new place.
     void warpPointer(int, int) override { scheduleFrame(); }
