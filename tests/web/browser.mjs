@@ -10,10 +10,11 @@ import zlib from 'node:zlib';
 
 export const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
 
-// What is missing to drive a page, or null: Debian's Chromium and the
-// puppeteer-core of package.json beside this file (npm ci here).
-export async function missing() {
-  if (!fs.existsSync(chromiumPath)) return `${chromiumPath} is missing (Debian's chromium package)`;
+// What is missing to drive a page, or null: Debian's Chromium (unless
+// another engine is driven) and the puppeteer-core of package.json beside
+// this file (npm ci here).
+export async function missing(engine = 'chromium') {
+  if (engine === 'chromium' && !fs.existsSync(chromiumPath)) return `${chromiumPath} is missing (Debian's chromium package)`;
   try {
     puppeteer = (await import('puppeteer-core')).default;
   } catch {
