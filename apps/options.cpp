@@ -20,10 +20,10 @@ bool answerOption(int argc, char** argv, void (*printUsage)())
     return false;
 }
 
-void printPlotterKeys(const char* zoomKeys)
+void printPlotterKeys(const char* formulaLine, const char* zoomKeys)
 {
     std::printf(
-        "At the y= prompt:\n"
+        "%s:\n"
         "  typing, Backspace, Delete    edit the formula\n"
         "  Left, Right, Home, End       move the insertion point\n"
         "  Up, Down                     the lines typed before in this run\n"
@@ -39,5 +39,5 @@ void printPlotterKeys(const char* zoomKeys)
         "  Alt+Enter                    full screen and back\n"
         "  Print Screen, Ctrl+F5        save the screen as a PNG in the current folder\n"
         "  closing the window           quit\n",
-        zoomKeys);
+        formulaLine, zoomKeys);
 }

@@ -11,6 +11,8 @@
 
 bool answerOption(int argc, char** argv, void (*printUsage)());
 
-// The plotters' keys for their --help, from the prompt's to the window's;
-// zoomKeys are the edition's own lines among those of a shown formula.
-void printPlotterKeys(const char* zoomKeys);
+// The plotters' keys for their --help, from the formula line's to the
+// window's: formulaLine heads the line's keys ("At the y= prompt" where the
+// edition shows one), zoomKeys are the edition's own lines among those of
+// a shown formula.
+void printPlotterKeys(const char* formulaLine, const char* zoomKeys);

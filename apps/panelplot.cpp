@@ -29,9 +29,9 @@ void printUsage()
         "of up to %2$d characters, such as sin(x)/x or 2^x-3, and press Enter.\n"
         "\n",
         programName(), formulaLimit);
-    printPlotterKeys(
-        "  + and -, the mouse wheel     zoom in and out\n"
-        "  the slider's knob            drag it to set the zoom\n");
+    printPlotterKeys("At the y= prompt",
+                     "  + and -, the mouse wheel     zoom in and out\n"
+                     "  the slider's knob            drag it to set the zoom\n");
     std::printf(
         "\n"
         "Any other argument: %1$s only prints its banner (in Russian) and ends.\n"

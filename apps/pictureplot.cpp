@@ -28,7 +28,8 @@ void printUsage()
         "a formula of up to %d characters, such as sin(x)/x or 2^x-3, and press Enter.\n"
         "\n",
         formulaLimit);
-    printPlotterKeys("  + and -, the mouse wheel     zoom in and out (the + and - buttons too)\n");
+    printPlotterKeys("On the formula line (the second text line)",
+                     "  + and -, the mouse wheel     zoom in and out (the + and - buttons too)\n");
     std::printf(
         "\n"
         "Any other arguments are ignored.\n"

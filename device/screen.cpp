@@ -25,7 +25,6 @@ namespace {
 using i64 = long long;
 using i128 = __int128;
 
-
 struct ModeInfo {
     int mode, width, height, pages, cellHeight, rows;
 };

@@ -51,4 +51,3 @@ struct PngShape {
 // ...), if it cannot be read or its header gives another shape.
 bool readPngFrom(const PngInput& input, const PngShape& shape, int& width, int& height, std::vector<uint32_t>& pixels,
                  char* reason = nullptr, int reasonSize = 0);
-

@@ -1,4 +1,4 @@
-// evaluator.cpp - evaluateFormula and evaluateRun: one sweep of a run per call.
+// evaluator.cpp - evaluateFormula: one sweep of the token list per call.
 //
 // The grammar, loosest first; every binary operator folds left to right:
 //
@@ -37,8 +37,6 @@
 #include <cstring>
 #include <iterator>
 #include <utility>
-
-Run workRun;
 
 // GNU labels as values give each handler its own jump to the next, which
 // the processor predicts per formula; a switch in a loop shares one jump.
@@ -195,7 +193,7 @@ int reductionOf(const uint8_t* codes, int count, int position)
         }
     }
     for (int k = 0; k < losses.count; ++k)
-        mathErrorHook(mathTotalLoss, functionNames[losses.code[k] == tokenCtg ? uint8_t(tokenTan) : losses.code[k]]);
+        mathErrorHook(functionNames[losses.code[k] == tokenCtg ? uint8_t(tokenTan) : losses.code[k]]);
 }
 
 // Folds the top entry: a binary operator takes the value below the top as
@@ -438,25 +436,4 @@ double evaluateFormula(double x)
     const Reduction r = sweep(copy, tokenList.values, x);
     if (!r.read) mathFault = 1;
     return -r.value;
-}
-
-// Reduces workRun in place, a variable slot standing for its own value, and
-// returns its value, left in its first slot; a run the grammar does not
-// read faults and leaves the run as it was.
-double evaluateRun()
-{
-    Run& run = workRun;
-    const int n = slotCount(run.lastIndex);
-    uint8_t copy[FORMULA_LIMIT + 1];
-    for (int k = 0; k < n; ++k) copy[k] = run.codes[k] == tokenVariable ? uint8_t(tokenNumber) : run.codes[k];
-    copy[n] = endCode;
-    const Reduction r = sweep(copy, run.values, 0.0);
-    if (!r.read) {
-        mathFault = 1;
-        return run.values[0];
-    }
-    run.codes[0] = tokenNumber;
-    run.values[0] = r.value;
-    run.lastIndex = 0;
-    return r.value;
 }

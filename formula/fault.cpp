@@ -45,20 +45,11 @@ bool installFaultTrap()
     return sigaction(SIGFPE, &action, nullptr) == 0;
 }
 
-void mathErrorHook(MathErrorKind kind, const char* name)
+void mathErrorHook(const char* name)
 {
-    switch (kind) {
-    case mathDomain:
-    case mathSingularity:
-    case mathOverflow: mathFault = 1; break;
-    case mathTotalLoss: {
-        char line[32];
-        std::snprintf(line, sizeof line, "%s: TLOSS error\n", name);
-        errorConsoleWrite(line);
-        break;
-    }
-    default: break;
-    }
+    char line[32];
+    std::snprintf(line, sizeof line, "%s: TLOSS error\n", name);
+    errorConsoleWrite(line);
 }
 
 // _Exit rather than exit: the fatal stop neither restores the screen nor

@@ -59,18 +59,11 @@ double evaluateFormula(double x);
 extern volatile std::sig_atomic_t mathFault;
 // Sets mathFault; the signal stays handled for the whole run.
 void onFloatingPointSignal(int signal);
-// The math functions' error report.  Domain, singularity and overflow mark
-// the sample; a total loss of significance writes "name: TLOSS error" to
-// the error console and is no fault; the other kinds are ignored.
-enum MathErrorKind {
-    mathDomain = 1,
-    mathSingularity,
-    mathOverflow,
-    mathUnderflow,
-    mathTotalLoss,
-    mathPartialLoss,
-};
-void mathErrorHook(MathErrorKind kind, const char* name);
+// The math functions' error report: a total loss of significance (sin, cos
+// or tan of an argument beyond 2^31), the one error that is not found by
+// testing results.  Writes "name: TLOSS error" to the error console; the
+// sample is not marked.
+void mathErrorHook(const char* name);
 // Installs onFloatingPointSignal for SIGFPE; false if the system refused.
 bool installFaultTrap();
 // The fatal stop: "System error" by console output, then abnormal termination.

@@ -1,4 +1,4 @@
-// tokens.h - the token list and the working run, sized by the formula limit.
+// tokens.h - the token list, sized by the formula limit.
 // Only formula/ and its tests include this header.
 #pragma once
 
@@ -35,13 +35,4 @@ struct TokenList {
 };
 extern TokenList tokenList;
 
-struct Run {
-    uint8_t codes[FORMULA_LIMIT];
-    double values[FORMULA_LIMIT];
-    int16_t lastIndex;
-};
-extern Run workRun;   // WorkRun
-
 extern const char functionNames[8][4];   // "???", "cos", ... "sqr"
-
-double evaluateRun();

@@ -9,6 +9,8 @@
 
 #include "device.h"
 #include "formula.h"
+#define FRESHRUN_PANEL
+#include "freshrun.h"
 #include "headless.h"
 #include "panel.h"
 #include "picture.h"
@@ -22,8 +24,8 @@ constexpr int scanCodes[] = {scanUp,  scanLeft,   scanRight,    scanDown,   scan
                              scanEnd, scanPageUp, scanPageDown, scanInsert, scanDelete};
 
 // Everything a run can change that the start-up had set, and copies of
-// the prepared plot images: the two editions share them, so the picture's
-// start-up frees the panel's.
+// the prepared plot images: the two editions share their handles, so each
+// start-up's own are freed once copied.
 struct StartState {
     Screen screen;
     PointerState pointer;
@@ -90,6 +92,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     resetPanelState();
     startPanel();
     capture(panelStart);
+    freePlotImages();
 
     // A picture of its own rather than a function.dat: items and runs of
     // every colour over the first rows, with page 1 shown meanwhile as at
@@ -106,6 +109,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     drawPicture(reader);
     showPage(0);
     capture(pictureStart);
+    freePlotImages();
     return 0;
 }
 

@@ -3,14 +3,13 @@
 #include "panel.h"
 
 #include "device.h"
+#include "eventloop.h"
 #include "formula.h"
-#include "keycodes.h"
 #include "plotview.h"
 
 unsigned char* knobImage;
 unsigned char* knobBackImage;
 int16_t sliderKnobY;
-int16_t lastKey;
 
 namespace {
 
@@ -22,20 +21,6 @@ constexpr int knobGrabLeft = 555, knobGrabRight = 575;
 constexpr Box sliderTrack = {knobGrabLeft, 225, knobGrabRight, 350};
 constexpr Box exitButton = {520, 444, 610, 464};
 constexpr Box newButton = {520, 412, 610, 432};
-
-// A held edge band pans on the press and then this often, about the pace
-// of the passes on the machines the program was made for.
-constexpr int heldRepeatMs = 100;
-
-// Where the poll passes lead: the exit test and, unless Esc was read, a
-// redraw; a new formula; or the shutdown.
-enum class Next { redrawUnlessEsc, newFormula, leave };
-
-void putAtScreen(int x, int y, const unsigned char* image)
-{
-    ViewPoint p = screenToView(x, y);
-    putImage(p.x, p.y, image, putOverwrite);
-}
 
 bool pointerIn(const Box& box) { return strictlyInBox(box, mouseX, mouseY); }
 
@@ -92,28 +77,6 @@ void zoomOutStep()
     showSpanOnKnob();
 }
 
-void readKeyPass(bool& keepPolling, Next& next)
-{
-    lastKey = int16_t(readKey());
-    keepPolling = false;
-    switch (lastKey) {
-    case keyExtended: panForArrow(readKey()); break;
-    case keyEnter: next = Next::newFormula; break;
-    case keyPlus: zoomInStep(); break;
-    case keyMinus: zoomOutStep(); break;
-    default: break;
-    }
-}
-
-// Each wheel notch away from the user as +, toward as -; lastKey stays.
-void wheelPass(bool& keepPolling)
-{
-    int notches = takeWheelNotches();
-    if (notches != 0) keepPolling = false;
-    for (; notches > 0; --notches) zoomInStep();
-    for (; notches < 0; ++notches) zoomOutStep();
-}
-
 // The slider follows the pointer while a button is held inside the track;
 // the view changes at every move, the plot is redrawn after the drag.
 void dragKnob(bool& keepPolling)
@@ -128,62 +91,48 @@ void dragKnob(bool& keepPolling)
     }
 }
 
-// Poll passes after a redraw, until one asks for a redraw, a new formula or
-// the end.
-Next pollPasses()
+// The panel's own part of a pass with a button held: the slider, the edge
+// bands, EXIT and NEW.
+Next heldButtonActions(bool& keepPolling)
 {
-    bool keepPolling = true;
-    while (keepPolling) {
-        Next next = Next::redrawUnlessEsc;
-        if (keyWaiting()) {
-            readKeyPass(keepPolling, next);
-            if (next == Next::newFormula) return next;
+    if (onKnob()) dragKnob(keepPolling);
+    if (heldButtonRepeat(heldRepeatMs)) {
+        if (0 < mouseX && mouseX < 10) {
+            panView(+1, 0);
+            keepPolling = false;
         }
-        wheelPass(keepPolling);
-        readMouseState();
-        trackCrossHair(panelLayout);
-        if (mouseButtons == 0) continue;
-
-        if (onKnob()) dragKnob(keepPolling);
-        if (heldButtonRepeat(heldRepeatMs)) {
-            if (0 < mouseX && mouseX < 10) {
-                panView(+1, 0);
-                keepPolling = false;
-            }
-            if (490 < mouseX && mouseX < 500) {
-                panView(-1, 0);
-                keepPolling = false;
-            }
-            if (0 < mouseY && mouseY < 10) {
-                panView(0, +1);
-                keepPolling = false;
-            }
-            if (430 < mouseY && mouseY < 440) {
-                panView(0, -1);
-                keepPolling = false;
-            }
+        if (490 < mouseX && mouseX < 500) {
+            panView(-1, 0);
+            keepPolling = false;
         }
-        if (pointerIn(exitButton)) {
-            press(exitButton);
-            return Next::leave;
+        if (0 < mouseY && mouseY < 10) {
+            panView(0, +1);
+            keepPolling = false;
         }
-        if (pointerIn(newButton)) {
-            press(newButton);
-            return Next::newFormula;
+        if (430 < mouseY && mouseY < 440) {
+            panView(0, -1);
+            keepPolling = false;
         }
+    }
+    if (pointerIn(exitButton)) {
+        press(exitButton);
+        return Next::leave;
+    }
+    if (pointerIn(newButton)) {
+        press(newButton);
+        return Next::newFormula;
     }
     return Next::redrawUnlessEsc;
 }
 
-void readNewFormula()
+// The knob leaves its place for the formula line and comes back at span 20.
+void eraseKnob()
 {
-    resetView();
     putAtScreen(knobColumn, sliderKnobY, knobBackImage);
     sliderKnobY = knobStartRow;
-    scanFormula();
-    discardMouseInput();   // taps and notches at the formula line are not for the plot
-    putAtScreen(knobColumn, knobStartRow, knobImage);
 }
+
+void putKnobAtStart() { putAtScreen(knobColumn, knobStartRow, knobImage); }
 
 int shutdown()
 {
@@ -216,16 +165,6 @@ void pressButton(int x1, int y1, int x2, int y2)
     showPointer();
 }
 
-void resetPanelState()
-{
-    freeImages();
-    plotView = PlotView{};
-    readoutTextX[0] = readoutTextY[0] = '\0';
-    formulaText[0] = '\0';   // the first prompt blanks as after no line
-    clearFormulaHistory();
-    sliderKnobY = 0;
-}
-
 void startPanel()
 {
     if (!installFaultTrap()) systemError();
@@ -241,24 +180,13 @@ void startPanel()
 
 void runPanel()
 {
-    lastKey = 0;
     setEntryLine(panelEntryLine);
-    for (;;) {
-        readNewFormula();
-        for (;;) {
-            if (lastKey == keyEscape) return;
-            redrawPlot(panelLayout);
-            Next next = pollPasses();
-            if (next == Next::leave) return;
-            if (next == Next::newFormula) break;
-        }
-    }
+    runEventLoops({panelLayout, zoomInStep, zoomOutStep, heldButtonActions, eraseKnob, putKnobAtStart});
 }
 
 int panelMain(int argc, char** argv)
 {
     (void)argv;
-    resetPanelState();
     if (argc > 1) {
         printBanner();
         return 0;

@@ -8,8 +8,6 @@
 //    or EXIT and returns 0 with the start-up video mode restored.  A failed
 //    fault-trap installation or image allocation ends the process through
 //    systemError.
-//  - panelMain starts from resetPanelState, so it can run several times in
-//    one process (tests); images left by a run cut short are freed there.
 //  - The bevels and drawPanelScreen draw in view coordinates; callers during
 //    the event loop convert screen corners with screenToView first.
 #pragma once
@@ -21,9 +19,6 @@ extern unsigned char* knobImage;
 extern unsigned char* knobBackImage;
 // Screen row of the knob's top edge; its left edge is always column 555.
 extern int16_t sliderKnobY;
-// Last code read by a poll pass (keyExtended for an extended key);
-// keyEscape ends the run.
-extern int16_t lastKey;
 
 // White top and left, black right and bottom, two pixels; leaves colour 0.
 void drawRaisedBevel(int x1, int y1, int x2, int y2);
@@ -41,13 +36,8 @@ void pressButton(int x1, int y1, int x2, int y2);
 // code page 866 locale, UTF-8 under any other.
 void printBanner();
 
-// Back to the state of a fresh process: view, knob, readout texts and the
-// formula text (runPanel sets the entry line and lastKey); frees any images
-// a cut-short run left behind.
-void resetPanelState();
-
 int panelMain(int argc, char** argv);
-// panelMain's two halves after resetPanelState, so that a fuzz target can
+// panelMain's two halves, so that a fuzz target can
 // start many runs from one captured start-up: startPanel runs up to the
 // pointer at (20, 20); runPanel runs the formula and event loops until Esc
 // or EXIT and leaves the shutdown (pointer, video mode, images) to

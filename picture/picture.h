@@ -13,8 +13,7 @@
 //    picture cursor and never stops the program whatever the bytes; pixels
 //    below row 349 are read and not drawn.
 //  - pictureMain is the whole pictureplot program after the backend is
-//    chosen; it resets the state it relies on at entry, so tests can run it
-//    again in one process.
+//    chosen, from the state of a fresh process.
 #pragma once
 
 #include <sys/types.h>

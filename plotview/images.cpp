@@ -11,17 +11,6 @@ unsigned char* clearBlockImage;
 unsigned char* hairlineImageH;
 unsigned char* hairlineImageV;
 
-namespace {
-
-// The buffers allocatePlotImages made.  Only these are freed: a test may
-// point the handles at buffers of its own, and a run cut short by a test
-// script leaves its buffers for the next start-up to free.
-unsigned char* madeClearBlock;
-unsigned char* madeHairlineH;
-unsigned char* madeHairlineV;
-
-}   // namespace
-
 unsigned char* allocateImage(long bytes)
 {
     return bytes > 0 ? static_cast<unsigned char*>(std::malloc(size_t(bytes))) : nullptr;
@@ -35,18 +24,16 @@ void freeImage(unsigned char*& image)
 
 void allocatePlotImages(long hairlineVBytes, long hairlineHBytes, long clearBlockBytes)
 {
-    freePlotImages();
-    hairlineImageV = madeHairlineV = allocateImage(hairlineVBytes);
-    hairlineImageH = madeHairlineH = allocateImage(hairlineHBytes);
-    clearBlockImage = madeClearBlock = allocateImage(clearBlockBytes);
+    hairlineImageV = allocateImage(hairlineVBytes);
+    hairlineImageH = allocateImage(hairlineHBytes);
+    clearBlockImage = allocateImage(clearBlockBytes);
 }
 
 void freePlotImages()
 {
-    freeImage(madeHairlineH);
-    freeImage(madeHairlineV);
-    freeImage(madeClearBlock);
-    hairlineImageH = hairlineImageV = clearBlockImage = nullptr;
+    freeImage(hairlineImageH);
+    freeImage(hairlineImageV);
+    freeImage(clearBlockImage);
 }
 
 void stopUnlessImagesAllocated(void (*stop)(), std::initializer_list<const unsigned char*> more)

@@ -64,10 +64,10 @@ unsigned char* allocateImage(long bytes);
 void freeImage(unsigned char*& image);
 // Allocates hairlineImageV, hairlineImageH and clearBlockImage in that
 // order, testing none (an edition tests all its images after all its
-// allocations).  Frees those of an earlier start-up first.
+// allocations).
 void allocatePlotImages(long hairlineVBytes, long hairlineHBytes, long clearBlockBytes);
 // Frees hairlineImageH, hairlineImageV and clearBlockImage, in that order,
-// if allocatePlotImages made them, and clears the three handles.
+// and clears the three handles; a handle already null is left so.
 void freePlotImages();
 // The fatal stop of a start-up: calls stop (which does not return) if a
 // hairline buffer is missing, then if the clear block or any of `more` is.

@@ -36,7 +36,7 @@ struct TextTest : ::testing::Test {
 
 TEST(Glyphs, AsciiHasTheVgaShapes)
 {
-    for (int c = 33; c < 127; ++c) {
+    for (int c = 33; c <= 127; ++c) {   // 127 too: the house, which the formula line takes
         bool any16 = false, any14 = false;
         for (int r = 0; r < 16; ++r) any16 |= glyphs8x16[c][r] != 0;
         for (int r = 0; r < 14; ++r) any14 |= glyphs8x14[c][r] != 0;
@@ -46,6 +46,8 @@ TEST(Glyphs, AsciiHasTheVgaShapes)
     // The VGA 'A' of the 8x16 font: a peak on row 2, a bar across row 8.
     EXPECT_EQ(glyphs8x16[int('A')][2], 0x10);
     EXPECT_EQ(glyphs8x16[int('A')][7], 0xFE);
+    EXPECT_EQ(glyphs8x16[127][4], 0x10);   // the house's roof, its floor on row 10
+    EXPECT_EQ(glyphs8x16[127][10], 0xFE);
     EXPECT_EQ(glyphs8x16[0x81][0], 0x00);   // code page 437: u with diaeresis
     EXPECT_NE(glyphs8x16[0x81][2] | glyphs8x16[0x81][3], 0);
 }

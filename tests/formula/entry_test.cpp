@@ -168,8 +168,8 @@ TEST_F(EntryLine, OnlyPrintableCodesAreTaken)
     for (int code = 128; code < 256; ++code) s.key(code);
     s.key(127).extended(scanUp).extended(scanLeft).extended(scanRight).extended(scanDown).extended(scanF1).key(
         keyEnter);
-    EXPECT_EQ(typeLine(s), "1\x7f");            // extended keys type nothing
-    EXPECT_EQ(rowText(29, 5, 11), "1      ");   // code 127 has no glyph; not marked either
+    EXPECT_EQ(typeLine(s), "1\x7f");               // extended keys type nothing
+    EXPECT_EQ(rowText(29, 5, 11), "1\x7f     ");   // code 127 shows the house
 }
 
 TEST_F(EntryLine, TheLimitStopsTakingKeysUntilBackspace)

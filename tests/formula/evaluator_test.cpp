@@ -252,24 +252,6 @@ TEST(Evaluator, EachNewLineIsEvaluatedAsItself)
     }
 }
 
-TEST(Evaluator, EvaluateRunReducesTheWorkRunInPlace)
-{
-    const uint8_t codes[] = {tokenNumber, tokenPlus, tokenVariable, tokenTimes, tokenNumber, tokenNumber};
-    const double values[] = {1, 0, 2, 0, 3, 9};
-    for (int i = 0; i < 6; ++i) {
-        workRun.codes[i] = codes[i];
-        workRun.values[i] = values[i];
-    }
-    workRun.lastIndex = 5;
-    mathFault = 0;
-    EXPECT_EQ(evaluateRun(), 55);   // 1+2*3*9: the 9 beside the 3 multiplies
-    EXPECT_EQ(workRun.lastIndex, 0);
-    EXPECT_EQ(mathFault, 0);
-    workRun.lastIndex = -1;   // empty: a fault, the value left as it was
-    EXPECT_EQ(evaluateRun(), 55);
-    EXPECT_EQ(mathFault, 1);
-}
-
 // ---- the plain reading ----
 
 struct Slot {
@@ -426,7 +408,7 @@ Value referenceFormula(double x)
         copy.erase(copy.begin() + o + 1, copy.begin() + long(c) + 1);
     }
     if (!referenceRun(copy, bad)) return {true, 0};
-    for (const char* name : referenceLosses) mathErrorHook(mathTotalLoss, name);
+    for (const char* name : referenceLosses) mathErrorHook(name);
     return {bad, -copy[0].value};
 }
 

@@ -167,22 +167,6 @@ TEST(Faults, TheSignalHandlerMarksTheSampleAndStays)
     }
 }
 
-TEST(Faults, MathErrorHookMarksOnlyTheFaultKinds)
-{
-    for (MathErrorKind kind : {mathDomain, mathSingularity, mathOverflow}) {
-        mathFault = 0;
-        mathErrorHook(kind, "log");
-        EXPECT_EQ(mathFault, 1);
-    }
-    for (MathErrorKind kind : {mathUnderflow, mathPartialLoss}) {
-        mathFault = 0;
-        ::testing::internal::CaptureStderr();
-        mathErrorHook(kind, "exp");
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-        EXPECT_EQ(mathFault, 0);
-    }
-}
-
 TEST(FatalStopDeathTest, SystemErrorWritesBothTextsAndExitsWithThree)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

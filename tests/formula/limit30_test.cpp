@@ -13,7 +13,7 @@
 TEST(Limit30, TheListHoldsThirtyTokens)
 {
     ASSERT_EQ(formulaLimit, 30);
-    static_assert(sizeof tokenList.codes == 30 && sizeof workRun.values == 30 * sizeof(double));
+    static_assert(sizeof tokenList.codes == 30 && sizeof tokenList.values == 30 * sizeof(double));
     std::string line = "1";
     while (line.size() < 29) line += "+1";   // 29 characters: 15
     line += "+x+1";                          // cut to 30: ...+1+ -> faults, no overrun

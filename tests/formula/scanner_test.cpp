@@ -99,12 +99,6 @@ TEST(Scanner, FoldsTheLineToLowerCaseInPlace)
     EXPECT_STREQ(formulaText, "sqr(abc)+exp a");
 }
 
-TEST(Scanner, FunctionNamesTable)
-{
-    const char* expected[8] = {"???", "cos", "sin", "tan", "ctg", "exp", "log", "sqr"};
-    for (int k = 0; k < 8; ++k) EXPECT_STREQ(functionNames[k], expected[k]);
-}
-
 TEST(Scanner, ALineOfTheLimitFillsTheList)
 {
     ASSERT_EQ(formulaLimit, 60);

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "device.h"
+#include "eventloop.h"
 #include "formula.h"
+#define FRESHRUN_PANEL
+#include "freshrun.h"
 #include "headless.h"
 #include "panel.h"
 #include "plotview.h"
@@ -19,7 +22,7 @@ namespace {
 
 int pixel(int x, int y) { return screenPixel(0, x, y); }
 
-HeadlessRun run(const Script& script) { return runHeadless(panelMain, script); }
+HeadlessRun run(const Script& script) { return runHeadless(freshPanelMain, script); }
 
 // A formula typed and accepted: the event loop has drawn it once.
 Script formula(const char* text = "sin(x)/x*5") { return Script().type(text).key(keyEnter); }
@@ -384,7 +387,7 @@ std::string bannerUnder(const char* locale, const char* localeFolder = nullptr)
     if (localeFolder != nullptr) setenv("LOCPATH", localeFolder, 1);
     const char* argv[] = {"panelplot", "-x"};
     testing::internal::CaptureStdout();
-    HeadlessRun r = runHeadless(panelMain, Script(), 2, argv);
+    HeadlessRun r = runHeadless(freshPanelMain, Script(), 2, argv);
     std::string out = testing::internal::GetCapturedStdout();
     unsetenv("LC_ALL");
     unsetenv("LOCPATH");

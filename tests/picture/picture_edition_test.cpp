@@ -11,6 +11,8 @@
 
 #include "device.h"
 #include "formula.h"
+#define FRESHRUN_PICTURE
+#include "freshrun.h"
 #include "headless.h"
 #include "picture.h"
 #include "plotview.h"
@@ -58,7 +60,7 @@ protected:
     HeadlessRun run(const Script& script, std::string* errors = nullptr)
     {
         testing::internal::CaptureStderr();
-        HeadlessRun result = runHeadless(pictureMain, script);
+        HeadlessRun result = runHeadless(freshPictureMain, script);
         std::string text = testing::internal::GetCapturedStderr();
         if (errors != nullptr) *errors = text;
         return result;

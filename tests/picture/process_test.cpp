@@ -717,9 +717,15 @@ TEST_F(Process, HelpAndVersionAreAnsweredAloneAndInEnglish)
     const std::vector<std::string> keys = {
         "Enter", "arrow keys", "+ and -", "mouse wheel", "Esc", "Alt+Enter", "Print Screen, Ctrl+F5", "typing"};
     const Answer answers[] = {
-        {PANELPLOT, "panelplot", {"Usage: panelplot\n", "up to 60 characters", "NEW", "EXIT", "slider", "banner"}},
-        {PANELPLOT30, "panelplot30", {"Usage: panelplot30\n", "up to 30 characters", "NEW", "EXIT", "banner"}},
-        {PICTUREPLOT, "pictureplot", {"Usage: pictureplot\n", "up to 30 characters", "NEW", "EXIT", "function.dat"}},
+        {PANELPLOT,
+         "panelplot",
+         {"Usage: panelplot\n", "up to 60 characters", "NEW", "EXIT", "slider", "banner", "At the y= prompt:\n"}},
+        {PANELPLOT30,
+         "panelplot30",
+         {"Usage: panelplot30\n", "up to 30 characters", "NEW", "EXIT", "banner", "At the y= prompt:\n"}},
+        {PICTUREPLOT,
+         "pictureplot",
+         {"Usage: pictureplot\n", "up to 30 characters", "NEW", "EXIT", "function.dat", "On the formula line"}},
         {PICTURETOOL, "picturetool", {"Usage: picturetool encode IN.png OUT.dat\n", "decode", "640 x 350"}},
     };
     for (const Answer& a : answers) {
@@ -729,6 +735,9 @@ TEST_F(Process, HelpAndVersionAreAnsweredAloneAndInEnglish)
         EXPECT_EQ(help.err, "");
         EXPECT_TRUE(contains(help.out, "The manual: man "s + a.name + "\n")) << help.out;
         for (const std::string& part : a.help) EXPECT_TRUE(contains(help.out, part)) << part;
+        if (a.program == std::string(PICTUREPLOT)) {
+            EXPECT_FALSE(contains(help.out, "y=")) << "no y= prompt there";
+        }
         if (a.program != std::string(PICTURETOOL)) {
             for (const std::string& key : keys) EXPECT_TRUE(contains(help.out, key)) << key;
         }

@@ -333,16 +333,4 @@ TEST(PreparedImages, AMissingBufferStopsTheStartUp)
     clearBlockImage = hairlineImageH = hairlineImageV = nullptr;
 }
 
-TEST(PreparedImages, OnlyTheBuffersAllocatedHereAreFreed)
-{
-    allocatePlotImages(imageSize(0, 0, 0, 480), imageSize(0, 0, 640, 0), imageSize(0, 0, 470, 205));
-    ASSERT_NE(clearBlockImage, nullptr);
-    unsigned char own[16];
-    hairlineImageV = own;   // a caller's buffer: left alone; the one made here is still freed
-    freePlotImages();
-    EXPECT_EQ(hairlineImageV, nullptr);
-    EXPECT_EQ(clearBlockImage, nullptr);
-    freePlotImages();   // nothing left: nothing happens
-}
-
 }   // namespace

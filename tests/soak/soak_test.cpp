@@ -15,9 +15,11 @@
 #include "panel.h"
 #include "plotview.h"
 #include "screen.h"
+#define FRESHRUN_PANEL
 #ifdef SOAK_PICTURE
-#include "picture.h"
+#define FRESHRUN_PICTURE
 #endif
+#include "freshrun.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SOAK_UNDER_ASAN 1
@@ -158,14 +160,14 @@ void soak(const Program& program, unsigned seed)
 TEST(Soak, EditionsFreeOnlyTheirOwnImages)
 {
     for (int i = 0; i < 3; i++) {
-        runHeadless(pictureMain, Script().type("x").key(keyEnter));
-        runHeadless(panelMain, Script().type("x").key(keyEnter));
+        runHeadless(freshPictureMain, Script().type("x").key(keyEnter));
+        runHeadless(freshPanelMain, Script().type("x").key(keyEnter));
     }
-    EXPECT_EQ(runHeadless(panelMain, Script().type("x").key(keyEnter).key(keyEscape)).status, 0);
-    EXPECT_EQ(runHeadless(pictureMain, Script().type("x").key(keyEnter).key(keyEscape)).status, 0);
+    EXPECT_EQ(runHeadless(freshPanelMain, Script().type("x").key(keyEnter).key(keyEscape)).status, 0);
+    EXPECT_EQ(runHeadless(freshPictureMain, Script().type("x").key(keyEnter).key(keyEscape)).status, 0);
 }
 
-TEST(Soak, Panelplot30) { soak({panelMain, 640, 480, {521, 445, 609, 463}}, 30); }
+TEST(Soak, Panelplot30) { soak({freshPanelMain, 640, 480, {521, 445, 609, 463}}, 30); }
 
 TEST(Soak, Pictureplot)
 {
@@ -178,11 +180,11 @@ TEST(Soak, Pictureplot)
     ASSERT_NE(f, nullptr);
     for (int i = 0; i < 5; i++) std::fputs("\xff\x09", f);
     std::fclose(f);
-    soak({pictureMain, 640, 350, {581, 296, 629, 329}}, 350);
+    soak({freshPictureMain, 640, 350, {581, 296, 629, 329}}, 350);
     std::remove("function.dat");
     EXPECT_EQ(chdir("/"), 0);
     rmdir(folder);
 }
 #else
-TEST(Soak, Panelplot) { soak({panelMain, 640, 480, {521, 445, 609, 463}}, 60); }
+TEST(Soak, Panelplot) { soak({freshPanelMain, 640, 480, {521, 445, 609, 463}}, 60); }
 #endif

@@ -3,26 +3,25 @@
 // tests, benchmarks and fuzz targets that drive the plot view on its own.
 #pragma once
 
-#include <vector>
-
 #include "device.h"
 #include "plotview.h"
 
+// Owns the plot view's images while it lives.
 struct PanelImages {
-    std::vector<unsigned char> block, lineH, lineV;
+    PanelImages() = default;
+    PanelImages(const PanelImages&) = delete;
+    PanelImages& operator=(const PanelImages&) = delete;
+    ~PanelImages() { freePlotImages(); }
 };
 
-// Sets mode 18, points clearBlockImage, hairlineImageV and hairlineImageH
-// into `images` and captures them; leaves the screen blank.
-inline void preparePanelImages(PanelImages& images)
+// Sets mode 18, allocates clearBlockImage, hairlineImageV and
+// hairlineImageH afresh (those of a run before freed) and captures them;
+// leaves the screen blank.
+inline void preparePanelImages(PanelImages&)
 {
     setVideoMode(18);
-    images.block.assign(imageSize(0, 0, 470, 205), 0);
-    images.lineV.assign(imageSize(0, 0, 0, 480), 0);
-    images.lineH.assign(imageSize(0, 0, 640, 0), 0);
-    clearBlockImage = images.block.data();
-    hairlineImageV = images.lineV.data();
-    hairlineImageH = images.lineH.data();
+    freePlotImages();
+    allocatePlotImages(imageSize(0, 0, 0, 480), imageSize(0, 0, 640, 0), imageSize(0, 0, 470, 205));
     capturePlotImages(panelLayout, 640, 480);
     clearScreen();
 }
