@@ -56,7 +56,9 @@ try {
   await page.goto(`${url}panelplot.html`);
   await started(page);
   await page.evaluate(() => navigator.serviceWorker.ready);
-  const needed = ['panelplot.html', 'panelplot.js', 'panelplot.wasm', 'panelplot.webmanifest', 'icons/panelplot.svg'];
+  // Icons are kept once the browser has asked for them, which it does when
+  // it likes (and a busy headless one may not at all).
+  const needed = ['panelplot.html', 'panelplot.js', 'panelplot.wasm', 'panelplot.webmanifest'];
   let kept = await keptWith(page, ...needed);
   for (const file of needed) {
     if (!kept.includes(file)) fail(`a first visit to panelplot does not keep ${file} (kept: ${kept.join(' ')})`);
@@ -71,8 +73,8 @@ try {
   for (const program of programs.slice(1)) {
     await page.goto(`${url}${program}.html`);
     await started(page);
-    kept = await keptWith(page, `${program}.wasm`, `icons/${program}.svg`);
-    if (!kept.includes(`${program}.wasm`) || !kept.includes(`icons/${program}.svg`)) fail(`${program} is not kept when opened`);
+    kept = await keptWith(page, `${program}.html`, `${program}.js`, `${program}.wasm`);
+    if (!kept.includes(`${program}.wasm`) || !kept.includes(`${program}.js`)) fail(`${program} is not kept when opened`);
   }
 
   // A change on the server is seen at once.
@@ -114,8 +116,14 @@ try {
   } catch (e) {
     fail(`a reload without the server does not start the page: ${e.message}`);
   }
-  const shown = errors.filter((e) => !e.startsWith('request failed'));
-  if (shown.length) fail(`offline: console errors: ${shown.join(' | ')}`);
+  // Only an icon the browser never asked for while online may be missing
+  // offline; each such request's failure is also a console line.
+  const failed = errors.filter((e) => e.startsWith('request failed'));
+  const lost = failed.filter((e) => !/\/icons\/[^/]+$/.test(e));
+  const lines = errors.filter((e) => !e.startsWith('request failed'));
+  const unexplained = lines.filter((e) => !e.startsWith('Failed to load resource')).concat(
+    lines.filter((e) => e.startsWith('Failed to load resource')).slice(failed.length - lost.length));
+  if (lost.length || unexplained.length) fail(`offline: ${[...lost, ...unexplained].join(' | ')}`);
   await page.close();
 } finally {
   await close();
