@@ -36,7 +36,7 @@ echo
 echo "## The programs as web pages (headless Chromium)"
 echo
 echo "$(chromium --version 2>/dev/null | head -n 1), emscripten $(NODE_PATH=/usr/share/nodejs emcc -dumpversion 2>/dev/null),"
-echo "pages served from 127.0.0.1, one Chromium for all figures."
+echo "pages served from 127.0.0.1; each first visit in a Chromium of its own, one Chromium for the other figures."
 echo
 echo "### A first visit"
 echo
