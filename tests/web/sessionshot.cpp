@@ -22,11 +22,14 @@
 //   pinch N     two fingers on the pointer's place: the first presses and
 //               lets go, then N notches (apart: in)
 //   softtype TEXT  typed through the page's text field (the soft keyboard)
+//   paste TEXT  put into the page's text field at once, as a paste: the
+//               program gets what typing it gives
 //   button CODES   an on-page key: one code, or 0 and a scan code
 //   link TEXT   the page opened with #f=TEXT: TEXT typed, then Enter
 //   hash TEXT   the open page's fragment set to #f=TEXT while a formula is
 //               shown: Enter (a new formula), TEXT typed, then Enter
-//   paste TEXT  TEXT pasted (the page's paste event, outside its field)
+//   clipboard TEXT  TEXT pasted outside the text field (the page's paste
+//               event on the canvas)
 //   address TEXT   (pages only) the address's formula must be TEXT
 //   prompt      (pages only) the session ends at the formula line: the page
 //               test empties it and draws the empty line before its Esc
@@ -72,19 +75,20 @@ bool readSession(const char* path, Script& script)
         if (!(words >> verb) || verb[0] == '#') continue;
         const std::string rest =
             line.size() > line.find(verb) + verb.size() ? line.substr(line.find(verb) + verb.size() + 1) : "";
-        if (verb == "type" || verb == "softtype" || verb == "link" || verb == "hash" || verb == "paste") {
-            // A link's text as the page types it: at most 180 characters.
+        if (verb == "type" || verb == "softtype" || verb == "paste" || verb == "clipboard" || verb == "link" ||
+            verb == "hash") {
+            // A link's text as the page types it: at most 200 characters.
             if (verb == "hash") script.key('\r').idle(idleAfterStep);
             std::string text = rest;
             if (verb == "link" || verb == "hash") {
                 size_t end = 0;
-                for (int characters = 0; end < text.size() && characters < 180; ++characters) do
+                for (int characters = 0; end < text.size() && characters < 200; ++characters) do
                         ++end;
                     while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80);
                 text.resize(end);
             }
-            static int codes[1024];
-            const int n = translateText(text.c_str(), codes, 1024);
+            static int codes[4096];
+            const int n = translateText(text.c_str(), codes, 4096);
             for (int i = 0; i < n; ++i) script.key(codes[i]).idle(idleAfterStep);
             if (verb == "link" || verb == "hash") script.key('\r').idle(idleAfterStep);
         } else if (verb == "touch") {
