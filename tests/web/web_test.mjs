@@ -157,10 +157,12 @@ async function run(p, steps) {
         break;
       }
       case 'clipboard': {
+        // A paste event on the canvas with the text as its clipboard's (not
+        // every engine lets a script build a ClipboardEvent's data).
         await p.evaluate((t) => {
-          const data = new DataTransfer();
-          data.setData('text/plain', t);
-          document.getElementById('screen').dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+          const e = new Event('paste', { bubbles: true, cancelable: true });
+          Object.defineProperty(e, 'clipboardData', { value: { getData: () => t } });
+          document.getElementById('screen').dispatchEvent(e);
         }, step.text);
         await sleep(settleMs);
         break;
@@ -315,12 +317,12 @@ try {
       // Esc ends the program from the event loop; a session that ends at
       // the formula line (prompt) draws an empty line first.
       if (steps.some((s) => s.verb === 'prompt')) {
-        await p.press('End');
-        for (let i = 0; i < 60; i++) await p.press('Backspace');
-        await p.press('Enter');
+        await page.press('End');
+        for (let i = 0; i < 60; i++) await page.press('Backspace');
+        await page.press('Enter');
         await sleep(settleMs);
       }
-      await p.press('Escape');
+      await page.press('Escape');
       const text = await endedText(page, 3000);
       if (!text || !text.includes(`${program} has ended`)) fail(`${name}: after Esc the page does not say that ${program} ended (${text})`);
     }
