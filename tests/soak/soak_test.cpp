@@ -81,9 +81,6 @@ Script randomRun(std::mt19937& rng, const Program& program, int& events, bool le
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     constexpr int arrows[] = {scanUp, scanLeft, scanRight, scanDown};
     Script script;
-    // Every run's script of one capacity: the allocations measured between
-    // runs then do not depend on how long the last one was.
-    script.steps.reserve(40000);
     script.type(formulas[pick(std::size(formulas))]).key(keyEnter);
     int made = 0;
     while (made < eventsPerRun) {
@@ -227,6 +224,7 @@ void soak(const Program& program, unsigned seed)
         // Esc came at a formula line (a refused line stays open) still
         // holds its images.
         const bool left = leave && !run.endedByScript;
+        script = Script{};   // its steps freed: what is measured is the program's
         if (left && allocatedAtHalf < 0 && events >= totalEvents / 2) allocatedAtHalf = allocatedBytes();
         if (left) allocatedAtEnd = allocatedBytes();
     }
