@@ -1,7 +1,7 @@
-// backend.cpp - which backend the device operations talk to.
+// backend.cpp - which backend the device operations talk to, and the
+// pointer mapping of a scaled picture.
 #include "backend.h"
 #include "device.h"
-#include "screen.h"
 
 #include <chrono>
 #include <cstdio>
@@ -40,25 +40,6 @@ long long Backend::milliseconds()
 {
     using namespace std::chrono;
     return duration_cast<std::chrono::milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-bool ShowBurst::pending(PumpPoint where)
-{
-    if (pointer.hiddenShows != seenHiddenShows) {
-        seenHiddenShows = pointer.hiddenShows;
-        pointsSinceShow = 0;
-    } else if (pointsSinceShow < points) {
-        ++pointsSinceShow;
-    }
-    return where != PumpPoint::ReadKey && pointsSinceShow < points;
-}
-
-bool KeyTaken::since()
-{
-    const unsigned long now = keysTaken();
-    const bool taken = now != seen;
-    seen = now;
-    return taken;
 }
 
 int displayToScreen(long long v, int origin, int extent, int size)

@@ -4,6 +4,7 @@
 #include "browser.h"
 #include "arrow.h"
 #include "backend.h"
+#include "pacing.h"
 #include "keytable.h"
 #include "screen.h"
 

@@ -3,6 +3,7 @@
 #include "window.h"
 #include "arrow.h"
 #include "backend.h"
+#include "pacing.h"
 #include "device.h"
 #include "newfile.h"
 #include "pngfile.h"

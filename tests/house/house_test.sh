@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The rooms of the tree and what the programs link.
-#   house_test.sh SOURCE_DIR PROGRAM...
+#   house_test.sh SOURCE_DIR BUILD_DIR PROGRAM...
 # Every #include "..." of a room names a header of a room it may use
 # (device/ and files/ nothing but their own; hosts/ those two; the formula
-# engine device/; each room above the ones below it), and the programs
-# hold nothing of the test backend or the tests' helpers.
+# engine device/; each room above the ones below it); no files of the
+# libraries call each other in a circle (their objects' symbols, nm); and
+# the programs hold nothing of the test backend or the tests' helpers.
 set -euo pipefail
 src=$1
-shift
+build=$2
+shift 2
 fail() {
   echo "house: $*" >&2
   exit 1
@@ -50,10 +52,38 @@ for room in "${!allowed[@]}"; do
 done
 [ "$bad" -eq 0 ] || exit 1
 
+# Calls between the libraries' files, one limit's build of each: an edge
+# from a file to each file that defines a symbol it needs.
+declare -A definer=()
+objects=()
+while IFS= read -r object; do
+  objects+=("$object")
+  while read -r symbol; do
+    definer[$symbol]=$object
+  done < <(nm --defined-only "$object" | awk '$2 ~ /^[TDBRV]$/ {print $3}')
+done < <(find "$build"/device "$build"/hosts "$build"/files "$build"/formula/CMakeFiles/formula60.dir \
+  "$build"/plotview/CMakeFiles/plotview60.dir "$build"/panel/CMakeFiles/panel60.dir "$build"/picture \
+  -name '*.cpp.o' | sort)
+[ ${#objects[@]} -gt 10 ] || fail "no objects of the libraries in $build"
+edges=$(
+  for object in "${objects[@]}"; do
+    nm --undefined-only "$object" | awk '{print $2}' | while read -r symbol; do
+      target=${definer[$symbol]:-}
+      if [ -n "$target" ] && [ "$target" != "$object" ]; then
+        echo "${object#"$build"/} ${target#"$build"/}"
+      fi
+    done
+  done | sort -u
+)
+if ! loop=$(tsort <<<"$edges" 2>&1 >/dev/null) || [ -n "$loop" ]; then
+  fail "files call each other in a circle:
+$loop"
+fi
+
 # What only the tests and the tools use never reaches a program.
 for program in "$@"; do
   found=$(nm -C "$program" | grep -E 'headless|Headless|ScriptStep|runHeadless|useHeadless|resetDeviceState|writePng|readPng\(|writeScreenPng|consolePrintf|resetPanelState' || true)
   [ -z "$found" ] || fail "${program##*/} holds what only the tests use:
 $found"
 done
-echo "house: the rooms include only what they may use; the programs hold nothing of the tests"
+echo "house: the rooms include only what they may use, no files call each other in a circle, the programs hold nothing of the tests"

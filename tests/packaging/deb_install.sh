@@ -109,20 +109,21 @@ run_window() {  # DIR PROGRAM HEIGHT REFERENCE.png TOLERANCE
   pid=$!
   find_window "$(basename "$program")"
   count=
-  for _ in $(seq 20); do
-    sleep 0.3
+  local kept
+  kept=/tmp/deb_install-$(basename "$program").png
+  shows_screen() {
     capture "$window" "$height" "$work/screen.png"
     count=$(differing "$work/screen.png" "$reference")
-    [ "$count" -le "$tolerance" ] && break
-  done
-  [ "$count" -le "$tolerance" ] || {
-    cp "$work/screen.png" "/tmp/deb_install-$(basename "$program").png"
-    fail "$program: $count pixels differ from its screen (see /tmp/deb_install-$(basename "$program").png)"
+    [ "$count" -le "$tolerance" ] && return 0
+    cp "$work/screen.png" "$kept"
+    return 1
   }
+  wait_for "$program's screen, up to $tolerance pixels differing (the last shot: $kept)" shows_screen
   xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window" || true
+  wait_for "the input focus" focused
+  # Esc after the formula in the same queue: it is read once the plot is drawn.
   xdotool type --delay 30 'sin(x)/x*5'
   xdotool key Return
-  sleep 0.5
   xdotool key Escape
   ends_with_status_zero "Esc in $program"
   say "$program: its screen from $dir (${count} pixels differ), status 0 after Esc"

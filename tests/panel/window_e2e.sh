@@ -18,6 +18,7 @@ formula='sin(x)/x*5'
 mouse_x=300 mouse_y=150
 
 "$panelshot" reference.png "$formula" "$mouse_x" "$mouse_y" "+" || fail "no reference rendering"
+"$panelshot" before.png "$formula" "$mouse_x" "$mouse_y" || fail "no reference rendering"
 
 "$program" </dev/null >program.out 2>program.err &
 pid=$!
@@ -28,24 +29,21 @@ place_picture
 left=$(( X + left )) top=$(( Y + top ))   # on the root window
 echo "window $window at ${X},${Y} ${WIDTH}x${HEIGHT}, scale $scale"
 
+shows() {
+  import -window root -depth 8 root.png
+  "$windowcompare" root.png "$1" "$left" "$top" "$scale" >compare.txt
+}
+
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-sleep 0.5
+wait_for "the input focus" focused
 xdotool type --delay 50 "$formula"
 xdotool key Return
-sleep 0.5
 # Screen pixel (x, y) is the scale x scale block at (left + x * scale, top + y * scale).
 xdotool mousemove $(( left + mouse_x * scale + scale / 2 )) $(( top + mouse_y * scale + scale / 2 ))
-sleep 0.5
+# The reference takes + with the cross-hair already there.
+wait_for "the cross-hair at ($mouse_x, $mouse_y) (root.png, before.png, compare.txt in $work)" shows before.png
 xdotool type "+"
-
-# The screen settles within a few frames; poll rather than guess.
-matched=0
-for attempt in $(seq 1 20); do
-  sleep 0.5
-  import -window root -depth 8 root.png
-  if "$windowcompare" root.png reference.png "$left" "$top" "$scale"; then matched=1; break; fi
-done
-[ "$matched" = 1 ] || fail "the window does not show the headless rendering (root.png, reference.png in $work)"
+wait_for "the headless rendering after + (root.png, reference.png, compare.txt in $work)" shows reference.png
 
 xdotool key Escape
 ends_with_status_zero Esc

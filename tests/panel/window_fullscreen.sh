@@ -32,40 +32,41 @@ fail() {
 
 "$panelshot" reference.png 'sin(x)/x*5' 450 150 || fail "no reference rendering"
 
+# A window manager announces itself on the root window; it has taken a
+# window once it gives it WM_STATE.
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+managed() { xprop -id "$window" WM_STATE 2>/dev/null | grep -q 'window state'; }
+
 if [ "$with_wm" = 1 ]; then
   openbox --sm-disable >openbox.log 2>&1 &
   wm=$!
-  sleep 1
+  wait_for "openbox to start" wm_running
 fi
 
 "$program" </dev/null >program.out 2>program.err &
 pid=$!
 find_window panelplot
-sleep 0.5
+[ "$with_wm" = 1 ] && wait_for "openbox to take the window" managed
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+wait_for "the input focus" focused
 xdotool type --delay 30 'sin(x)/x*5'
 xdotool key Return
-sleep 0.5
 
 # Reads the window's size, aims at (450, 150) and compares the window's
 # own content (positions relative to it: a window manager's frame offsets
-# make absolute ones unreliable).  The screen settles within a few frames,
-# so it polls.
+# make absolute ones unreliable), until it is the headless rendering.
+shows_at() {
+  local stage=$1 expect_width=$2
+  place_picture
+  [ -n "$expect_width" ] && [ "$WIDTH" != "$expect_width" ] && return 1
+  xdotool mousemove --window "$window" $(( left + 450 * scale + scale / 2 )) $(( top + 150 * scale + scale / 2 ))
+  import -window "$window" -depth 8 "$stage.png"
+  "$windowcompare" "$stage.png" reference.png "$left" "$top" "$scale" 0 >compare.txt
+}
 check() {
-  local stage=$1 expect_width=${2:-} matched=0
-  for attempt in $(seq 1 20); do
-    sleep 0.3
-    place_picture
-    [ -n "$expect_width" ] && [ "$WIDTH" != "$expect_width" ] && continue
-    xdotool mousemove --window "$window" $(( left + 450 * scale + scale / 2 )) $(( top + 150 * scale + scale / 2 ))
-    sleep 0.3
-    import -window "$window" -depth 8 "$stage.png"
-    if "$windowcompare" "$stage.png" reference.png "$left" "$top" "$scale" 0 >compare.txt; then
-      matched=1
-      break
-    fi
-  done
-  [ "$matched" = 1 ] || fail "$stage (${WIDTH}x${HEIGHT}): not the headless rendering: $(cat compare.txt)"
+  local stage=$1 expect_width=${2:-}
+  wait_for "the headless rendering $stage${expect_width:+ at width $expect_width} (compare.txt in $work)" \
+    shows_at "$stage" "$expect_width"
   # The picture's corners show the panel's grey.
   local corner
   for corner in "$left $top" "$(( left + 640 * scale - 1 )) $top" "$left $(( top + 480 * scale - 1 ))" \

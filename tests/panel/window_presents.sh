@@ -22,6 +22,7 @@ use_work_folder window_presents "$work"
 formula='sin(x)/x*5'
 
 "$panelshot" reference.png "$formula" 450 150 || fail "no reference rendering"
+"$panelshot" start.png "$formula" 400 120 || fail "no reference rendering"
 
 (ulimit -v "$limit"; exec env FUNCPLOT_PRESENT_STATS=1 "$program" </dev/null >program.out 2>program.err) &
 pid=$!
@@ -37,23 +38,24 @@ gl=$(grep -E 'lib(GL|EGL|LLVM|gallium)|/dri/' "/proc/$pid/maps" | awk '{print $N
 [ -z "$gl" ] || fail "the process maps OpenGL: $gl"
 
 # 2. It draws, and partial presents leave the window right.
+shows() {
+  import -window root -depth 8 root.png
+  "$windowcompare" root.png "$1" "$left" "$top" "$scale" 0 >compare.txt
+}
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-sleep 0.5
+wait_for "the input focus" focused
 xdotool type --delay 30 "$formula"
 xdotool key Return
 xdotool mousemove $(at 400 120)
-sleep 0.5
-before=$(grep -c ': present ' program.err || true)
+# The plot drawn and sent before the moves are counted.
+wait_for "the plot with the cross-hair at (400, 120) (compare.txt in $work)" shows start.png
+wait_for "the presents to stop" settled program.err 0
+before=$(presents program.err)
+# 30 ms apart, so that each move is a pass and a present of its own.
 moves=()
 for i in $(seq 1 50); do moves+=(mousemove $(at $(( 400 + i )) $(( 120 + 30 * i / 50 ))) sleep 0.03); done
 xdotool "${moves[@]}"
-matched=0
-for attempt in $(seq 1 10); do
-  sleep 0.3
-  import -window root -depth 8 root.png
-  if "$windowcompare" root.png reference.png "$left" "$top" "$scale" 0 >compare.txt; then matched=1; break; fi
-done
-[ "$matched" = 1 ] || fail "after the moves the window is not the headless rendering: $(cat compare.txt)"
+wait_for "the headless rendering after the moves (compare.txt in $work)" shows reference.png
 
 # 3. What the presents sent.
 sent() { sed -n 's/^panelplot: present [0-9]*: \([0-9]*\) pixels.*/\1/p' program.err; }

@@ -33,14 +33,11 @@ left=$(( X + left )) top=$(( Y + top ))   # on the root window
 at() { echo $(( left + $1 * scale + scale / 2 )) $(( top + $2 * scale + scale / 2 )); }
 shown() { pixel_rgb "$1" $(( left + $2 * scale + scale / 2 )) $(( top + $3 * scale + scale / 2 )); }
 tap() { xdotool mousemove $(at "$1" "$2") mousedown 1 mouseup 1; }
-# The screen settles within a few frames: poll for the reference.
-shows() {
-  for _ in $(seq 1 10); do
-    sleep 0.3
-    import -window root -depth 8 root.png
-    "$windowcompare" root.png "$1" "$left" "$top" "$scale" 0 >compare.txt && return 0
-  done
-  fail "the window does not show $1 ($2): $(cat compare.txt)"
+# Waits for the window to show the reference $1 ($2 brought it).
+shows() { wait_for "$1 in the window after $2 (root.png, compare.txt in $work)" compared "$1"; }
+compared() {
+  import -window root -depth 8 root.png
+  "$windowcompare" root.png "$1" "$left" "$top" "$scale" 0 >compare.txt
 }
 # The knob's top edge at a row: its raised white edge there, the track's
 # grey above.
@@ -48,20 +45,23 @@ knob_at() {
   [ "$(shown root.png 555 "$1")" = FFFFFF ] && [ "$(shown root.png 555 $(( $1 - 1 )))" = AAAAAA ] ||
     fail "the knob is not at row $1 after $2"
 }
+# The knob's white edge gone from a row: NEW took it away for the formula line.
+knob_gone() {
+  import -window root -depth 8 root.png
+  [ "$(shown root.png 555 "$1")" != FFFFFF ]
+}
 
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-sleep 0.5
+wait_for "the input focus" focused
 
-# 1. The formula line: the wheel both ways and a tap on EXIT.
+# 1. The formula line: the wheel both ways and a tap on EXIT; the plot
+# the formula then brings shows both did nothing.
 xdotool mousemove $(at 300 150) click --repeat 3 --delay 40 4 click 5
 tap 565 454
-sleep 0.5
-kill -0 "$pid" 2>/dev/null || fail "a tap on EXIT at the formula line ended the program"
 xdotool type --delay 30 "$formula"
 xdotool key Return
-sleep 0.5
 xdotool mousemove $(at 300 150)
-shows plain.png "the wheel at the formula line"
+shows plain.png "the wheel and a tap on EXIT at the formula line"
 
 # 2. Two notches away, then three toward the user.
 xdotool click --repeat 2 --delay 40 4
@@ -73,10 +73,10 @@ knob_at 288 "three notches toward the user"
 
 # 3. A tap on NEW: the formula line is back, for a new formula.
 tap 565 422
-sleep 0.8
+# Keys before the formula line would go to the plot.
+wait_for "the formula line after a tap on NEW (root.png in $work)" knob_gone 288
 xdotool type --delay 30 x
 xdotool key Return
-sleep 0.5
 xdotool mousemove $(at 300 150)
 shows again.png "a tap on NEW and the formula x"
 

@@ -43,17 +43,16 @@ for program in "$pictureplot" "$panelplot"; do
         start_closed
         find_window "$name"
         xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window" || true
-        sleep 0.3
+        wait_for "the input focus" focused
         xdotool type --delay 20 'sin(x*9999999999)'
         xdotool key Return
-        sleep 0.3
+        # The evaluation under way before Print Screen, where standard
+        # error shows it.
+        if [[ " $closed " != *" 2 "* ]]; then wait_for "a TLOSS line" grep -q '^sin: TLOSS error$' err.txt; fi
         xdotool key Print
-        for _ in $(seq 50); do
-            compgen -G "$name-*.png" >/dev/null && break
-            sleep 0.1
-        done
-        shot=$(compgen -G "$name-*.png" | head -n 1) || fail "Print Screen saved nothing"
-        sleep 0.3   # named only when complete, but let the size settle for identify
+        # Named only once complete.
+        wait_for "the screen saved by Print Screen" compgen -G "$name-*.png"
+        shot=$(compgen -G "$name-*.png" | head -n 1)
         # The lines are written over the screen too, as they always were.
         shown=$(identify -format '%wx%h %k' "$shot") || fail "$shot is no picture"
         if ! [[ $shown =~ ^640x(350|480)\ ([0-9]+)$ ]] || [ "${BASH_REMATCH[2]}" -le 1 ]; then

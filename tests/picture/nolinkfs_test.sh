@@ -21,7 +21,7 @@ in_xvfb 1280x1024 280 "$0" "$@"
 
 fail() {
     echo "nolinkfs_test: $*" >&2
-    sed 's/^/  stderr: /' "$work/err.txt" >&2 2>/dev/null || true
+    grep -v ': present [0-9]*: ' "$work/err.txt" | sed 's/^/  stderr: /' >&2 2>/dev/null || true
     sed 's/^/  /' "$work/fs.log" >&2 2>/dev/null || true
     exit 1
 }
@@ -46,11 +46,9 @@ touch "$work/err.txt"
 
 NOLINKFS_STALL=$stall "$nolinkfs" "$backing" "$mnt" 2>"$work/fs.log" &
 fs=$!
-for _ in $(seq 50); do
-    mountpoint -q "$mnt" && break
-    kill -0 "$fs" 2>/dev/null || break
-    sleep 0.1
-done
+# Mounted, or the file system gave up.
+mounted_or_gone() { mountpoint -q "$mnt" || ! kill -0 "$fs" 2>/dev/null; }
+wait_seconds=5 wait_for "the FUSE mount" mounted_or_gone
 if ! mountpoint -q "$mnt"; then
     echo "nolinkfs_test: cannot mount a FUSE file system; skipped: $(cat "$work/fs.log")"
     exit 77
@@ -61,13 +59,8 @@ fi
 dot_names() { ls -A "$backing" | grep '^\.' || true; }
 
 # Waits up to 10 s for a dot name ending in .PID.0 of the process PID.
-wait_for_dot_name() {
-    for _ in $(seq 100); do
-        dot_names | grep -q "\.$1\.0\$" && return 0
-        sleep 0.1
-    done
-    fail "no temporary file .NAME.$1.0 appeared: $(dot_names)"
-}
+has_dot_name() { dot_names | grep -q "\.$1\.0\$"; }
+wait_for_dot_name() { wait_seconds=10 wait_for "a temporary file .NAME.$1.0" has_dot_name "$1"; }
 
 # Kills the process pid in the middle of its temporary file, which stays.
 kill_in_the_middle() {
@@ -81,11 +74,15 @@ kill_in_the_middle() {
 }
 
 start_panelplot() {
-    "$panelplot" </dev/null >>"$work/out.txt" 2>>"$work/err.txt" &
+    local before
+    before=$(presents "$work/err.txt")
+    FUNCPLOT_PRESENT_STATS=1 "$panelplot" </dev/null >>"$work/out.txt" 2>>"$work/err.txt" &
     pid=$!
     find_window panelplot
     xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window" || true
-    sleep 1
+    # The program's first screen drawn (Print Screen takes what is shown).
+    wait_for "the input focus" focused
+    wait_for "the first screen" settled "$work/err.txt" "$before"
 }
 
 # ---- Print Screen ----
@@ -98,12 +95,10 @@ kill_in_the_middle
 start_panelplot
 for _ in 1 2 3; do
     xdotool key Print
-    sleep 0.2
+    sleep 0.2   # the presses' pace is the input
 done
-for _ in $(seq 50); do
-    [ "$(grep -c 'screen saved to' "$work/err.txt")" -ge 3 ] && break
-    sleep 0.1
-done
+saves_reach() { [ "$(grep -c 'screen saved to' "$work/err.txt")" -ge "$1" ]; }
+wait_for "three saved screens" saves_reach 3
 saved=$(sed -n 's/^panelplot: screen saved to //p' "$work/err.txt")
 [ "$(echo "$saved" | wc -l)" -eq 3 ] || fail "three presses did not save three files"
 [ "$(ls -A | grep -c .)" -eq 3 ] || fail "not three files: $(ls -A)"

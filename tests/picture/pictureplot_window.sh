@@ -24,16 +24,21 @@ cd "$work"
 
 fail() {
     echo "pictureplot_window: $*" >&2
-    [ -s err.txt ] && sed 's/^/  stderr: /' err.txt >&2
+    grep -v ': present [0-9]*: ' err.txt | sed 's/^/  stderr: /' >&2 || true
+    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
     exit 1
 }
 
-"$program" </dev/null >out.txt 2>err.txt &
+FUNCPLOT_PRESENT_STATS=1 "$program" </dev/null >out.txt 2>err.txt &
 pid=$!
 
 find_window pictureplot
 window_icon_is pictureplot "$icons"
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window" || true
+wait_for "the input focus" focused
+# The presents before the last input: a shot waits for that input's.
+mark=0
+marked() { mark=$(presents err.txt); }
 
 # The screen is shown at 4:3: the largest whole multiple of 640x480 that
 # fits the window, centred (place_picture); the 350 rows fill its height.
@@ -44,23 +49,22 @@ geometry() {
 # Moves the pointer to screen pixel (x, y), at the middle of its cell.
 point() {
     geometry
+    marked
     xdotool mousemove --window "$window" $((offX + (2 * $1 + 1) * boxW / 1280)) $((offY + (2 * $2 + 1) * boxH / 700))
-    sleep 0.3
 }
 # Moves the pointer to the last window pixel that shows screen pixel (x, y).
 pointLast() {
     geometry
     # The first pixel showing x is ceil((2x * box - size) / (2 * size)).
+    marked
     xdotool mousemove --window "$window" $((offX + (2 * ($1 + 1) * boxW - 640 + 1279) / 1280 - 1)) \
                                          $((offY + (2 * ($2 + 1) * boxH - 350 + 699) / 700 - 1))
-    sleep 0.3
 }
-# A press held for $1 seconds (default 0.15).
+# A press held for $1 seconds (default 0.15): the hold is the input.
 press() {
     xdotool mousedown 1
     sleep "${1:-0.15}"
     xdotool mouseup 1
-    sleep 0.5
 }
 click() {
     point "$1" "$2"
@@ -70,39 +74,35 @@ click() {
 tap() {
     point "$1" "$2"
     xdotool mousedown 1 mouseup 1
-    sleep 0.5
 }
 # Wheel notches of button 4 (away from the user) or 5 (toward).
 roll() {
+    marked
     xdotool click --repeat "$2" --delay 40 "$1"
-    sleep 0.5
+}
+typed() {
+    marked
+    xdotool type --delay 50 "$1"
+    xdotool key Return
 }
 same() { cmp -s "$1" "$2" || fail "$3 ($1 and $2 differ)"; }
-# Print Screen saves the shown screen as a PNG in the current folder.
-pngCount() {
-    local f n=0
-    for f in ./*.png; do [ -e "$f" ] && n=$((n + 1)); done
-    echo "$n"
-}
+# Print Screen saves the shown screen as a PNG in the current folder (the
+# backend takes it as it reads input, so the screen must be drawn first),
+# named only once complete.
+saves() { grep -c 'screen saved to' err.txt || true; }
+saved_more() { [ "$(saves)" -gt "$1" ]; }
 shot() {
-    before=$(pngCount)
+    local before
+    wait_for "the screen drawn for $1" settled err.txt "$mark"
+    before=$(saves)
     xdotool key Print
-    for _ in $(seq 50); do
-        [ "$(pngCount)" -gt "$before" ] && break
-        sleep 0.1
-    done
-    sleep 0.3
-    newest=$( (ls -1t ./*.png 2>/dev/null || true) | head -n 1)
-    [ -n "$newest" ] || fail "Print Screen saved nothing"
-    mv "$newest" "$1"
+    wait_for "Print Screen to save $1" saved_more "$before"
+    mv "$(sed -n 's/^pictureplot: screen saved to //p' err.txt | tail -n 1)" "$1"
 }
 
-sleep 1
 # Park the pointer off the plot so the cross-hair does not cross the checks.
 point 600 200
-xdotool type --delay 50 'x*x'
-xdotool key Return
-sleep 1.5
+typed 'x*x'
 
 shot drawn.png
 [ "$(pixel_rgb drawn.png 0 0)" = "0000AA" ] || fail "the picture is not shown (pixel 0,0 is $(pixel_rgb drawn.png 0 0))"
@@ -131,13 +131,13 @@ shot zoomed.png
 cmp -s drawn.png zoomed.png && fail "the zoom-out region changed nothing"
 
 # NEW by a tap; the wheel at the formula line does nothing there or after.
+# Keys before the formula line would go to the plot.
 tap 540 312
+wait_for "the formula line after a tap on NEW" settled err.txt "$mark"
 point 600 200
 roll 4 3
 roll 5 1
-xdotool type --delay 50 'x*x'
-xdotool key Return
-sleep 1.5
+typed 'x*x'
 shot again.png
 same drawn.png again.png "the tap on NEW and the same formula again do not give the first screen"
 

@@ -35,25 +35,27 @@ fail() {
 pid=$!
 find_window pictureplot
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window" || true
-sleep 1
 
-# Waits up to 5 s for the count of saved screens in $work/err.txt to reach $1.
-saves_reach() {
-    for _ in $(seq 50); do
-        [ "$(grep -c 'screen saved to' "$work/err.txt")" -ge "$1" ] && return 0
-        sleep 0.1
-    done
-    return 1
+# The count of saved screens in $work/err.txt has reached $1.
+saves_reach() { [ "$(grep -c 'screen saved to' "$work/err.txt")" -ge "$1" ]; }
+# The window shows the picture (its top left pixel the picture's blue) and
+# has the input focus: the program has drawn what it starts with.
+started() {
+    focused || return 1
+    place_picture
+    import -window "$window" -depth 8 "$work/window.png"
+    [ "$(pixel_rgb "$work/window.png" "$left" "$top")" = 0000AA ]
 }
+wait_for "the picture in the window" started
 # True if two pictures have the same pixels.
 same_pixels() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 
 xdotool key Print
-sleep 0.2
+sleep 0.2   # the presses' pace is the input
 xdotool key Print
 sleep 0.2
 xdotool key ctrl+F5
-saves_reach 3 || true
+wait_for "three saved screens" saves_reach 3
 saved=$(sed -n 's/^pictureplot: screen saved to //p' "$work/err.txt")
 [ "$(echo "$saved" | wc -l)" -eq 3 ] || fail "two Print Screens and a Ctrl+F5 did not save three files"
 [ "$(ls -1 ./*.png | wc -l)" -eq 3 ] || fail "not three PNG files: $(ls -a)"
@@ -72,30 +74,32 @@ cd "$work"
 rm -rf "$work/run"
 lines=$(wc -l <"$work/err.txt")
 xdotool key Print
-sleep 1
+refused() { grep -q '^pictureplot: cannot save the screen' "$work/err.txt"; }
+wait_for "a line for the unwritable folder" refused
 kill -0 "$pid" 2>/dev/null || fail "the program ended"
-new=$(tail -n +$((lines + 1)) "$work/err.txt")
-[ "$(echo "$new" | wc -l)" -eq 1 ] && echo "$new" | grep -q '^pictureplot: cannot save the screen' ||
-    fail "not one line for the unwritable folder: $new"
-
 kill -TERM "$pid"
 ends_with_status_zero SIGTERM
+# Read once the program has ended: nothing more can come.
+new=$(tail -n +$((lines + 1)) "$work/err.txt")
+[ "$(echo "$new" | wc -l)" -eq 1 ] || fail "not one line for the unwritable folder: $new"
 echo "printscreen_window: no window manager: ok"
 [ -n "$openbox" ] || exit 0
 
 # Under openbox, Print Screen bound to a tool of its own.
-cat >"$work/rc.xml" <<'END'
+# The tool leaves a file, so that the test knows the key went to it.
+cat >"$work/rc.xml" <<END
 <?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
   <keyboard>
-    <keybind key="Print"><action name="Execute"><command>true</command></action></keybind>
+    <keybind key="Print"><action name="Execute"><command>touch $work/print-taken</command></action></keybind>
   </keyboard>
 </openbox_config>
 END
 "$openbox" --sm-disable --config-file "$work/rc.xml" >"$work/openbox.log" 2>&1 &
 wm=$!
 trap '{ [ -n "$pid" ] && kill "$pid" 2>/dev/null; } || true; kill "$wm" 2>/dev/null || true; rm -rf "$work"' EXIT
-sleep 1
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_for "openbox to start" wm_running
 mkdir "$work/wm"
 cp "$picture" "$work/wm/function.dat"
 cd "$work/wm"
@@ -103,14 +107,15 @@ cd "$work/wm"
 pid=$!
 find_window pictureplot
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window" || true
-sleep 1
+wait_for "the picture in the window under openbox" started
 xdotool key Print
-sleep 1
-[ "$(grep -c 'screen saved to' "$work/err.txt")" = 0 ] || fail "Print Screen reached the program under openbox"
+wait_for "openbox's tool for Print Screen" test -e "$work/print-taken"
 xdotool key ctrl+F5
-saves_reach 1 || fail "Ctrl+F5 saved nothing under openbox"
-shot=$(sed -n 's/^pictureplot: screen saved to //p' "$work/err.txt")
-same_pixels "$shot" "$work/without-wm.png" || fail "Ctrl+F5 under openbox did not save what Print Screen saved"
+wait_for "Ctrl+F5 to save under openbox" saves_reach 1
 kill -TERM "$pid"
 ends_with_status_zero SIGTERM
+# Had Print Screen reached the program too, its file would come first.
+[ "$(grep -c 'screen saved to' "$work/err.txt")" = 1 ] || fail "Print Screen reached the program under openbox"
+shot=$(sed -n 's/^pictureplot: screen saved to //p' "$work/err.txt")
+same_pixels "$shot" "$work/without-wm.png" || fail "Ctrl+F5 under openbox did not save what Print Screen saved"
 echo "printscreen_window: under openbox: ok"

@@ -138,6 +138,17 @@ bool running(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
 
 void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
+// True once the file at `path` holds `text`, polled for at most `seconds`.
+bool waitForText(const std::string& path, const std::string& text, double seconds)
+{
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (readText(path) != text) {
+        if (Clock::now() >= end) return false;
+        pause(0.01);
+    }
+    return true;
+}
+
 // A small valid picture file: a few items and runs.
 void writePicture(const std::string& path)
 {
@@ -202,7 +213,10 @@ TEST_F(Process, PictureplotNeverBlocksOrTrapsOnItsPictureFile)
         int err = open(errors.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
         pid_t pid = start({PICTUREPLOT}, folder, -1, err);
         close(err);
-        pause(c.kind == sparse4GiB ? 0.2 : 0.5);
+        // The line says the file was looked at; a 4 GiB file gives none and
+        // is stopped while being read, at a moment the test picks.
+        if (c.kind == sparse4GiB) pause(0.2);
+        else EXPECT_TRUE(waitForText(errors, c.line, 10)) << "no line within 10 s: " << readText(errors);
         EXPECT_TRUE(running(pid)) << "the program ended on its own";
         kill(pid, c.signal);
         const int status = waitFor(pid, 0.5 + exitSlack);
@@ -230,7 +244,7 @@ TEST_F(Process, AClosedPipeLosesMessagesButNotThePrograms)
     EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "panelplot: " << status;
     status = waitFor(tool, 5);
     EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 2) << "picturetool: " << status;
-    pause(0.5);
+    pause(0.5);   // nothing shows that the write was made: time enough to end by it, if it would
     EXPECT_TRUE(running(plot)) << "pictureplot ended";
     kill(plot, SIGTERM);
     status = waitFor(plot, 2);
@@ -662,7 +676,7 @@ TEST_F(Process, WriteErrorsEndWithStatusOne)
         how.err = c.fullErr ? full : open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
         const pid_t pid = launch(c.command, folder, how);
         if (c.command.size() == 1 && c.command[0] == PICTUREPLOT) {
-            pause(0.5);
+            pause(0.5);   // running until stopped: the dummy driver shows nothing to wait for
             kill(pid, SIGTERM);
         }
         const int status = waitFor(pid, 10 + exitSlack);
@@ -773,8 +787,8 @@ TEST_F(Process, HelpAndVersionAreAnsweredAloneAndInEnglish)
         EXPECT_TRUE(contains(tool.err, "usage: picturetool")) << tool.err;
         command[0] = PICTUREPLOT;
         writePicture(folder + "function.dat");
-        const Said plot = said(command, folder, 0.5);
-        EXPECT_EQ(plot.status, 0);   // by SIGTERM, so it ran
+        const Said plot = said(command, folder, 0.5);   // time enough to end on its own, if it would
+        EXPECT_EQ(plot.status, 0);                      // by SIGTERM, so it ran
         EXPECT_EQ(plot.out, "");
     }
 }

@@ -25,7 +25,6 @@ protected:
     PanelImages images;
 
     void SetUp() override { start("0"); }
-    void TearDown() override { clearBlockImage = hairlineImageH = hairlineImageV = nullptr; }
 
     void start(const char* formula)
     {

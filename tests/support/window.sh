@@ -10,6 +10,20 @@
 #                                      (the largest whole multiple of 640x480
 #                                      that fits) and left top, the picture's
 #                                      corner inside the window
+#   wait_for WHAT COMMAND [ARG...]     runs COMMAND every 30 ms until it
+#                                      succeeds, for at most wait_seconds
+#                                      (20 unless set); else fails "waited
+#                                      N s for WHAT", or at once "the
+#                                      program ended while waiting for WHAT"
+#                                      when $pid (if set) has ended
+#   focused                            true when $window has the input focus
+#   presents FILE                      how many presents the program's
+#                                      standard error FILE reports (run with
+#                                      FUNCPLOT_PRESENT_STATS=1)
+#   settled FILE N                     true when FILE reports more than N
+#                                      presents and none in the last 250 ms:
+#                                      what input N presents ago asked for is
+#                                      drawn and sent
 #   ends_with_status_zero WHAT         after the action WHAT that should end
 #                                      the program $pid: waits up to 10 s for
 #                                      it, requires status 0, clears pid
@@ -47,13 +61,42 @@ place_picture() {
   top=$(( (HEIGHT - 480 * scale) / 2 ))
 }
 
-ends_with_status_zero() {
-  local status=0
-  for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
+now_us() { echo "${EPOCHREALTIME//[.,]/}"; }
+
+# A wait polls rather than sleeps a guess: as short as the machine allows,
+# and as long as a loaded one needs.
+wait_for() {
+  local what=$1 limit=${wait_seconds:-20} alive
+  shift
+  local end=$(( $(now_us) + limit * 1000000 ))
+  while :; do
+    alive=1
+    [ -n "${pid:-}" ] && ! kill -0 "$pid" 2>/dev/null && alive=0
+    "$@" && return 0
+    [ "$alive" = 1 ] || fail "the program ended while waiting for $what"
+    [ "$(now_us)" -lt "$end" ] || fail "waited $limit s for $what"
+    sleep 0.03
   done
-  kill -0 "$pid" 2>/dev/null && fail "still running after $1"
+}
+
+focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ]; }
+
+presents() { grep -c ': present [0-9]*: ' "$1" || true; }
+
+# The present lines carry the wall clock in ms, as EPOCHREALTIME reads it.
+settled() {
+  local last
+  [ "$(presents "$1")" -gt "$2" ] || return 1
+  last=$(grep ': present [0-9]*: ' "$1" | tail -n 1 | sed -n 's/.* at \([0-9]*\)\.[0-9]* ms$/\1/p')
+  [ -n "$last" ] && [ $(( $(now_us) / 1000 - last )) -ge 250 ]
+}
+
+ends_with_status_zero() {
+  local status=0 end=$(( $(now_us) + 10000000 ))
+  while kill -0 "$pid" 2>/dev/null; do
+    [ "$(now_us)" -lt "$end" ] || fail "still running 10 s after $1"
+    sleep 0.03
+  done
   wait "$pid" || status=$?
   pid=
   [ "$status" = 0 ] || fail "exit status $status after $1: $(cat program.err 2>/dev/null || true)"
