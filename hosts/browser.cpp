@@ -20,8 +20,8 @@ namespace {
 // at once.  Only a held button has the programs act with time alone (held
 // bands and zoom regions), and a frame still to be put means the program
 // is at work: then the wait is a frame at most (the frame ends it too),
-// else the page wakes seldom.
-constexpr int idleWaitMs = 100;
+// else nothing is due and only the next event ends it: an idle page sleeps.
+constexpr int idleWait = -1;
 constexpr int activeWaitMs = 16;
 constexpr int busyYieldMs = 8;   // passes that run without waiting still let the page in this often
 // A smooth wheel (touchpad) rolls in pixels: this many CSS pixels are one
@@ -32,6 +32,9 @@ constexpr double pinchRatio = 1.25;
 // A link's formula is cut here before it is typed: the key queue holds it
 // with its Enter whatever the line's limit.
 constexpr int linkCharacters = 200;
+// The text field's keys go into an empty queue this many at a time, well
+// inside it: the line's limit is reached within one go.
+constexpr int typingChunk = 64;
 
 // The page's own JavaScript, laid out as JavaScript.
 // clang-format off
@@ -61,7 +64,8 @@ EM_JS(void, toggleFullScreen, (), {
     else document.documentElement.requestFullscreen().catch(() => {});
 });
 
-// Waits up to ms, or until wakeWaiter() is called by an input event.
+// Waits up to ms (below 0: with no limit), or until wakeWaiter() is called
+// by an input event.
 EM_ASYNC_JS(void, waitForInput, (int ms), {
     await new Promise((resolve) => {
         const done = () => {
@@ -69,7 +73,7 @@ EM_ASYNC_JS(void, waitForInput, (int ms), {
             Module.funcplotWake = null;
             resolve();
         };
-        const timer = setTimeout(done, ms);
+        const timer = ms >= 0 ? setTimeout(done, ms) : 0;
         Module.funcplotWake = done;
     });
 });
@@ -129,26 +133,45 @@ EM_JS(void, listenPointers, (double pinchRatio), {
     document.addEventListener('pointercancel', up);
 });
 
-// The page's text field takes the soft keyboard: what it receives becomes
-// keys and the field is emptied again, so the program's line stays the only
-// text.  Deletion is Backspace, a line break Enter; text still being
-// composed waits for the composition's end.  The on-page keys (data-keys:
-// one or two codes) type theirs, repeating while held.
+// The page's text field takes the soft keyboard and pastes: what it
+// receives becomes keys and the field is emptied again, so the program's
+// line stays the only text.  Deletion is Backspace, a line break Enter;
+// text still being composed waits for the composition's end.  The field's
+// keys wait in their own line (code points, a key as its codes) and reach
+// the program as it reads them, as if typed: a paste longer than the key
+// queue loses nothing to it, and keys pressed meanwhile come after it.  The
+// on-page keys (data-keys: one or two codes) type theirs, repeating while
+// held.
 EM_JS(void, listenTyping, (), {
     const field = document.getElementById('typing');
+    const waiting = [];
+    Module.funcplotFeedTyping = (most) => {
+        for (const c of waiting.splice(0, most)) {
+            if (Array.isArray(c)) _funcplotKeysNow(c[0], c[1], c[2]);
+            else _funcplotCharacter(c);
+        }
+        return waiting.length;
+    };
+    Module.funcplotBehindTyping = (codes) => waiting.push(codes);
+    const typed = (code) => {
+        waiting.push([code, 0, 1]);
+        _funcplotTyped();
+    };
     if (field) {
         const take = () => {
-            for (const c of field.value) _funcplotCharacter(c.codePointAt(0));
+            const text = field.value;
             field.value = "";
+            for (const c of text) waiting.push(c.codePointAt(0));
+            _funcplotTyped();
         };
         field.addEventListener('beforeinput', (e) => {
             if (e.inputType.startsWith('delete') && field.value === "") {
                 e.preventDefault();
-                _funcplotKeys(8, 0, 1);
+                typed(8);
             } else if (e.inputType === 'insertLineBreak' || e.inputType === 'insertParagraph') {
                 e.preventDefault();
                 take();
-                _funcplotKeys(13, 0, 1);
+                typed(13);
             }
         });
         field.addEventListener('input', (e) => { if (!e.isComposing) take(); });
@@ -171,6 +194,16 @@ EM_JS(void, listenTyping, (), {
         for (const end of ['pointerup', 'pointercancel', 'pointerleave']) button.addEventListener(end, stop);
         button.addEventListener('contextmenu', (e) => e.preventDefault());
     }
+});
+
+// Up to `most` of the field's waiting keys into the queue; true while more wait.
+EM_JS(bool, feedTyping, (int most), {
+    return Module.funcplotFeedTyping(most) > 0;
+});
+
+// A key goes in behind the text field's waiting keys.
+EM_JS(void, behindTyping, (int first, int second, int count), {
+    Module.funcplotBehindTyping([first, second, count]);
 });
 
 // A link's formula, #f=TEXT (percent-encoded): typed with Enter at the start.
@@ -215,6 +248,7 @@ struct Browser final : Backend {
     ShowBurst showBurst;
     KeyTaken keyTaken;
     bool inputArrived = false;   // an event came since the previous input point
+    bool typingWaits = false;    // the text field's keys are not all in the queue yet
     double wheelPixels = 0;      // a smooth wheel's rolling short of a notch, as deltaY (away negative)
     double lastYield = 0;
 
@@ -270,6 +304,24 @@ struct Browser final : Backend {
         wakeWaiter();
     }
 
+    // The text field's waiting keys, the next of them once the program has
+    // read all before.
+    void feedTyped()
+    {
+        if (typingWaits && !keyQueued()) typingWaits = feedTyping(typingChunk);
+    }
+
+    // A key of one or two codes, in its turn after the text field's.
+    void typeKey(int first, int second, int count)
+    {
+        if (typingWaits) behindTyping(first, second, count);
+        else {
+            const int codes[2] = {first, second};
+            if (!pushKeys(codes, count)) return;
+        }
+        inputCame();
+    }
+
     // A key press through the shared table; taken keys keep the browser's
     // own meaning from happening (scrolling, focus moves).
     static EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void* data)
@@ -279,10 +331,7 @@ struct Browser final : Backend {
         if (e->metaKey) return EM_FALSE;
         const KeyTranslation t = translateBrowserKey(e->code, e->key, mods);
         switch (t.action) {
-        case KeyTranslation::keys:
-            pushKeys(t.codes, t.count);
-            b.inputCame();
-            return EM_TRUE;
+        case KeyTranslation::keys: b.typeKey(t.codes[0], t.count == 2 ? t.codes[1] : 0, t.count); return EM_TRUE;
         case KeyTranslation::toggleFullScreen:
             if (!e->repeat) toggleFullScreen();
             return EM_TRUE;
@@ -399,6 +448,7 @@ struct Browser final : Backend {
     // do, else waits for input.
     void pump(PumpPoint where) override
     {
+        feedTyped();
         scheduleFrame();
         // A queued key is there to be read; shows still undoing hides keep
         // the passes going.
@@ -410,7 +460,7 @@ struct Browser final : Backend {
         inputArrived = false;
         if (busy && emscripten_performance_now() - lastYield < busyYieldMs) return;
         const bool active = frameRequest || (pointer.buttons && where != PumpPoint::ReadKey);
-        yieldFor(busy ? 0 : active ? activeWaitMs : idleWaitMs);
+        yieldFor(busy ? 0 : active ? activeWaitMs : idleWait);
     }
 
     // A page cannot move the host pointer: the arrow shows the new place.
@@ -454,8 +504,20 @@ EMSCRIPTEN_KEEPALIVE void funcplotCharacter(int codePoint)
     theBrowser().inputCame();
 }
 
-// A key of one or two codes (0 then a scan code for an extended key).
-EMSCRIPTEN_KEEPALIVE void funcplotKeys(int first, int second, int count)
+// The text field has keys waiting (listenTyping).
+EMSCRIPTEN_KEEPALIVE void funcplotTyped()
+{
+    Browser& b = theBrowser();
+    b.typingWaits = true;
+    b.feedTyped();
+    b.inputCame();
+}
+
+// A key of one or two codes (0 then a scan code for an extended key), in
+// its turn; Now: into the queue at once.
+EMSCRIPTEN_KEEPALIVE void funcplotKeys(int first, int second, int count) { theBrowser().typeKey(first, second, count); }
+
+EMSCRIPTEN_KEEPALIVE void funcplotKeysNow(int first, int second, int count)
 {
     const int codes[2] = {first, second};
     if (pushKeys(codes, count)) theBrowser().inputCame();

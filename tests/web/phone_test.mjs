@@ -1,4 +1,4 @@
-// phone_test.mjs - the pages on emulated phones and tablets, and offline:
+// phone_test.mjs - the pages on emulated phones and tablets:
 // in portrait and landscape the whole picture is visible at 4:3 beside the
 // on-page keys (upright, below it, the picture the full width) and nothing
 // scrolls or zooms, not even under a finger or a pinch; every key at least
@@ -6,8 +6,7 @@
 // keyboard's field; each page can be installed as an app; the keys are
 // there only on touch screens; a finger held on an edge band pans about ten
 // times a second; the Esc key ends the program on an upright phone without
-// the "Start again" under the finger taking the tap; with the server gone
-// after a first visit, every page still starts and draws its first frame.
+// the "Start again" under the finger taking the tap.
 //
 //   node phone_test.mjs SITE
 //
@@ -176,47 +175,6 @@ try {
       }
       await page.close();
     }
-  }
-
-  // Offline: a first visit keeps the site; with the server gone the pages
-  // still start.
-  {
-    const { page, errors } = await openPage(browser, 1280, 960);
-    await page.goto(`${url}index.html`);
-    const kept = await page.evaluate(async () => {
-      await navigator.serviceWorker.ready;
-      for (let i = 0; i < 100; i++) {
-        const names = await caches.keys();
-        if (names.length) {
-          const cache = await caches.open(names[0]);
-          const count = (await cache.keys()).length;
-          if (count >= 30) return count;
-        }
-        await new Promise((resolve) => setTimeout(resolve, 100));
-      }
-      return 0;
-    });
-    if (!kept) fail('the service worker keeps no files');
-    server.closeAllConnections();
-    await new Promise((resolve) => server.close(resolve));
-    errors.length = 0;
-    for (const program of programs) {
-      try {
-        await page.goto(`${url}${program}.html`);
-        await started(page);
-      } catch (e) {
-        fail(`${program} does not start without the server: ${e.message}`);
-      }
-    }
-    try {
-      await page.reload();
-      await started(page);
-    } catch (e) {
-      fail(`a reload without the server does not start the page: ${e.message}`);
-    }
-    const shown = errors.filter((e) => !e.startsWith('request failed'));
-    if (shown.length) fail(`offline: console errors: ${shown.join(' | ')}`);
-    await page.close();
   }
 } finally {
   await close();

@@ -22,6 +22,8 @@
 //   pinch N     two fingers on the pointer's place: the first presses and
 //               lets go, then N notches (apart: in)
 //   softtype TEXT  typed through the page's text field (the soft keyboard)
+//   paste TEXT  put into the page's text field at once, as a paste: the
+//               program gets what typing it gives
 //   button CODES   an on-page key: one code, or 0 and a scan code
 //   link TEXT   the page opened with #f=TEXT: TEXT typed, then Enter
 //   address TEXT   (pages only) the address's formula must be TEXT
@@ -66,7 +68,7 @@ bool readSession(const char* path, Script& script)
         if (!(words >> verb) || verb[0] == '#') continue;
         const std::string rest =
             line.size() > line.find(verb) + verb.size() ? line.substr(line.find(verb) + verb.size() + 1) : "";
-        if (verb == "type" || verb == "softtype" || verb == "link") {
+        if (verb == "type" || verb == "softtype" || verb == "paste" || verb == "link") {
             // A link's text as the page types it: printable ASCII, at most 200.
             int typed = 0;
             for (char c : rest) {
