@@ -42,6 +42,7 @@ void printPlotterKeys(const char* formulaLine, const char* zoomKeys)
         "%s"
         "  a mouse button at an edge    pan that way while held\n"
         "  the mouse over the plot      a cross-hair, its X and Y in the readout\n"
+        "  T                            trace: the cross-hair on the curve, Y as f(X)\n"
         "  Enter, NEW                   type a new formula\n"
         "  Esc, EXIT                    quit\n"
         "In the window at any time:\n"

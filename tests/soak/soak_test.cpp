@@ -142,8 +142,9 @@ std::vector<uint8_t> shownScreen()
     return pixels;
 }
 
-// The same formula and view from a clean start: the formula, then the
-// zooms and pans that reach the view, then the pointer where it stood.
+// The same formula and view from a clean start: the formula, trace if it
+// was on, then the zooms and pans that reach the view, then the pointer
+// where it stood.
 // False when keys cannot reach the view (a span the slider set).
 bool freshRendering(const Program& program, const std::string& formula, const PlotView& view, int x, int y,
                     std::vector<uint8_t>& pixels)
@@ -153,6 +154,7 @@ bool freshRendering(const Program& program, const std::string& formula, const Pl
     if (zooms != std::floor(zooms) || zooms < -9 || panX != std::floor(panX) || panY != std::floor(panY)) return false;
     Script script;
     script.type(formula.c_str()).key(keyEnter);
+    if (view.trace) script.key(keyTrace);   // a stray T left trace on
     for (int i = 0; i < std::fabs(zooms); i++) script.key(zooms > 0 ? '-' : '+').idle(3);
     for (int i = 0; i < std::fabs(panX); i++) script.extended(panX > 0 ? scanLeft : scanRight).idle(3);
     for (int i = 0; i < std::fabs(panY); i++) script.extended(panY > 0 ? scanUp : scanDown).idle(3);
