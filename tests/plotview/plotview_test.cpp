@@ -257,7 +257,7 @@ TEST_F(PlotViewTest, TraceCrossesOnTheCurvesOwnPixel)
         {"sqr(x)", 0, 0, 0, 300, 100, [](double x) { return std::sqrt(x); }, "1.38"},
         {"sqr(x)", 0, 0, 0, 150, 100, nullptr, "--"},   // the gap left of 0
         {"log(x)", 0, 0, 0, 255, 300, nullptr, "--"},   // a singularity: exactly x = 0
-        {"x+", 0, 0, 0, 300, 100, nullptr, "--"},       // taken, but not a formula: no curve anywhere
+        {"", 0, 0, 0, 300, 100, nullptr, "--"},         // the empty line, taken: no curve anywhere
         {"x*x/8-3", 3, 2, -1, 350, 300, [](double x) { return x * x / 8 - 3; }, "-2.91"},
     };
     for (const Case& c : cases) {
