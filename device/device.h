@@ -25,7 +25,9 @@
 //    (bit 0 left, 1 right, 2 middle) into mouseX, mouseY, mouseButtons.
 //    A press that began and ended since the last read (a tap) is not lost:
 //    the next read gives it, its buttons held where it began, and the read
-//    after that the real state again.
+//    after that the real state again.  mousePressX, mousePressY are where
+//    the press that mouseButtons shows began (-1, -1 before any press), so
+//    that a control acts only for a press begun on it.
 //    The pointer is shown exactly while its visibility counter is 0:
 //    resetMouse sets it to -1, showPointer adds 1 unless it is 0,
 //    hidePointer subtracts 1.
@@ -83,6 +85,9 @@ void consoleWrite(const char* text, int length);
 // pixels colour 0; it advances and wraps as console output.  Outside
 // graphics mode the character goes to stdout as it is.
 void consoleWriteInverted(char c);
+// One character as console output with an underline across its cell's
+// lowest rows but one: the insertion point of a line.
+void consoleWriteCaret(char c);
 // The error console: standard error, which on the graphics screen lands at
 // the text position like console output.
 void errorConsoleWrite(const char* text);
@@ -94,7 +99,8 @@ int readKey();   // waits; 0..255
 
 // ---- mouse and pause ----
 extern int16_t mouseX, mouseY, mouseButtons;
-int resetMouse();   // -1: a mouse is present
+extern int16_t mousePressX, mousePressY;   // where the press shown began
+int resetMouse();                          // -1: a mouse is present
 void showPointer();
 void hidePointer();
 void readMouseState();

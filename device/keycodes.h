@@ -17,6 +17,8 @@ enum KeyCode : int {
     keyEscape = 27,
     keyPlus = '+',    // 43
     keyMinus = '-',   // 45
+    keyTrace = 'T',   // and keyTraceLower: trace on or off while a formula is shown
+    keyTraceLower = 't',
 };
 
 enum ScanCode : int {

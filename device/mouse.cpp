@@ -16,6 +16,7 @@ constexpr PointerState startPointer = {320, 240, 0, 0, 0, 639, 479, -1, 0, {}, 0
 }   // namespace
 
 int16_t mouseX, mouseY, mouseButtons;
+int16_t mousePressX = -1, mousePressY = -1;
 PointerState pointer = startPointer;
 
 namespace {
@@ -32,6 +33,7 @@ void resetPointerState()
 {
     pointer = startPointer;
     mouseX = mouseY = mouseButtons = 0;
+    mousePressX = mousePressY = -1;
     pressPending = false;
     lastRepeat = 0;
 }
@@ -84,7 +86,11 @@ void readMouseState()
 {
     currentBackend().pump(PumpPoint::MouseRead);
     PointerState& p = pointer;
-    if (p.pressCount > 0) pressPending = true;
+    if (p.pressCount > 0) {
+        pressPending = true;
+        mousePressX = toInt16(p.presses[0].x);   // the oldest press kept is the one this read shows
+        mousePressY = toInt16(p.presses[0].y);
+    }
     if (p.pressCount > 0 && p.presses[0].ended) {
         const PointerState::Press tap = p.presses[0];
         std::copy(p.presses + 1, p.presses + p.pressCount, p.presses);

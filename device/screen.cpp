@@ -446,40 +446,49 @@ void setPixelRow(int x, int y, int count)
 // Each pixel is filled once (done), so the stack of pending seeds stays
 // below two entries per pixel of the screen.  Both are the call's own: fills
 // are few (the editions fill while drawing their decoration only).
+namespace {
+
+// The fill's marks of pixels already painted: a pixel is marked when it
+// holds this call's generation, so no call clears the whole mask.
+uint8_t fillMark[screenMaxWidth * screenMaxHeight];
+uint8_t fillGeneration;
+std::vector<int> fillSeeds;   // kept between calls, so a warm fill allocates nothing
+
+}   // namespace
+
 void floodFill(int x, int y, int boundary)
 {
     const i64 sx = toScreenX(x), sy = toScreenY(y);
     if (!onScreen(sx, sy)) return;
-    const uint8_t* page = screen.pixels[0];
+    uint8_t* page = screen.pixels[0];
     if (page[sy * screenMaxWidth + sx] == boundary) return;
+    if (++fillGeneration == 0) {
+        std::memset(fillMark, 0, sizeof fillMark);
+        fillGeneration = 1;
+    }
+    const uint8_t mark = fillGeneration, colour = uint8_t(screen.colour);
     const int w = screen.width, h = screen.height;
-    std::vector<uint8_t> done(size_t(screenMaxWidth) * screenMaxHeight, 0);
-    auto open = [&](int px, int py) {
-        const int i = py * screenMaxWidth + px;
-        return !done[i] && page[i] != boundary;
-    };
-    std::vector<int> pending;
-    pending.push_back(int(sy) * screenMaxWidth + int(sx));
+    auto open = [&](int i) { return fillMark[i] != mark && page[i] != boundary; };
+    fillSeeds.clear();
+    fillSeeds.push_back(int(sy) * screenMaxWidth + int(sx));
     Box filled = {w, h, -1, -1};
-    while (!pending.empty()) {
-        const int seed = pending.back();
-        pending.pop_back();
-        const int py = seed / screenMaxWidth, px = seed % screenMaxWidth;
-        if (!open(px, py)) continue;
-        int left = px, right = px;
-        while (left > 0 && open(left - 1, py)) --left;
-        while (right < w - 1 && open(right + 1, py)) ++right;
-        for (int i = left; i <= right; ++i) {
-            screen.pixels[0][py * screenMaxWidth + i] = uint8_t(screen.colour);
-            done[py * screenMaxWidth + i] = 1;
-        }
+    while (!fillSeeds.empty()) {
+        const int seed = fillSeeds.back();
+        fillSeeds.pop_back();
+        if (!open(seed)) continue;
+        const int py = seed / screenMaxWidth, row = py * screenMaxWidth;
+        int left = seed - row, right = left;
+        while (left > 0 && open(row + left - 1)) --left;
+        while (right < w - 1 && open(row + right + 1)) ++right;
+        std::memset(page + row + left, colour, size_t(right - left + 1));
+        std::memset(fillMark + row + left, mark, size_t(right - left + 1));
         filled = unite(filled, {left, py, right, py});
         for (int ny = py - 1; ny <= py + 1; ny += 2) {
             if (ny < 0 || ny >= h) continue;
             bool inRun = false;
-            for (int i = left; i <= right; ++i) {
-                const bool o = open(i, ny);
-                if (o && !inRun) pending.push_back(ny * screenMaxWidth + i);
+            for (int i = ny * screenMaxWidth + left, end = ny * screenMaxWidth + right; i <= end; ++i) {
+                const bool o = open(i);
+                if (o && !inRun) fillSeeds.push_back(i);
                 inRun = o;
             }
         }

@@ -5,10 +5,8 @@
 #include "screen.h"
 #include "glyphs.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -108,6 +106,20 @@ void consoleWriteInverted(char c)
         return;
     }
     putCell(static_cast<unsigned char>(c), 0, consoleColour);
+    if (screen.shownPage == 0) screen.changed = true;
+}
+
+// Two rows above the cell's last, clear of the boxes that frame a line.
+void consoleWriteCaret(char c)
+{
+    if (!graphicsActive()) {
+        std::fputc(c, stdout);
+        return;
+    }
+    putCell(static_cast<unsigned char>(c), consoleColour);
+    const int h = screen.cellHeight, x0 = (screen.textColumn - 2) * 8, y0 = (screen.textRow - 1) * h;
+    for (int r = h - 3; r < h - 1; ++r)
+        std::memset(&screen.pixels[0][(y0 + r) * screenMaxWidth + x0], consoleColour, 8);
     if (screen.shownPage == 0) screen.changed = true;
 }
 

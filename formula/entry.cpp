@@ -12,8 +12,10 @@
 const int formulaLimit = FORMULA_LIMIT;
 char formulaText[FORMULA_LIMIT + 1];
 
-const EntryLineProfile panelEntryLine{29, 5, false};
-const EntryLineProfile pictureEntryLine{2, 3, true};
+// At the limit 60 the panel's line starts a column further left, so that
+// 60 characters and the caret after them fit its box.
+const EntryLineProfile panelEntryLine{29, FORMULA_LIMIT > 30 ? 2 : 3, FORMULA_LIMIT > 30 ? 4 : 5, false, 26, 5};
+const EntryLineProfile pictureEntryLine{2, 3, 3, true, 4, 3};
 
 namespace {
 
@@ -29,28 +31,33 @@ constexpr int panelBlankSpaces = 29;
 constexpr char spaces[] = "                                                                ";
 static_assert(sizeof spaces - 1 >= FORMULA_LIMIT && FORMULA_LIMIT >= 0);
 
-constexpr int blankColumn = 3;
-
 // Lines ended with Enter, oldest first, as typed: the scanner folds
 // formulaText to lower case only after readFormulaLine has kept it here.
 constexpr int historyCapacity = 50;
 char history[historyCapacity][FORMULA_LIMIT + 1];
 int historyCount = 0;
 
+// The last line ended, as typed, for a next attempt on it.
+char endedLine[FORMULA_LIMIT + 1];
+
 // The line being edited in formulaText[0..length).
 struct Edit {
     const EntryLineProfile* line;
     int length;
-    int point;                       // the insertion point, 0..length
-    int recalled;                    // the history line shown, 1 the newest; 0: the line being typed
-    int drawnTo;                     // the cell after the last one drawn, where the text position stands
+    int point;      // the insertion point, 0..length
+    int recalled;   // the history line shown, 1 the newest; 0: the line being typed
+    // The cell after the last one the echo drew before the caret marked
+    // the end of the line: where the text position stands after Enter, so
+    // what the program writes next lands where it always has.
+    int drawnTo;
+    bool marking;                    // the insertion point is shown
     char typed[FORMULA_LIMIT + 1];   // the line being typed, kept while history is shown
 };
 
 // Blanks the field as the program's prompt always has.
 void blankField(const EntryLineProfile& line)
 {
-    setTextPosition(line.row, blankColumn);
+    setTextPosition(line.row, line.blankColumn);
     if (line.blankByTextOutput) {
         outText(pictureBlank);
         return;
@@ -62,17 +69,17 @@ void blankField(const EntryLineProfile& line)
 }
 
 // Draws cells from..to-1 as the line now stands: a character (inverted
-// under the insertion point) or, past the end, a blank.  The text position
-// is left after the last cell, where the echo has always left it.
+// under the insertion point), at the end an underlined blank where the
+// insertion point stands, past it a blank.
 void drawCells(Edit& e, int from, int to)
 {
     if (from >= to) return;
-    e.drawnTo = to;
     setTextPosition(e.line->row, e.line->firstColumn + from);
     for (int i = from; i < to; ++i) {
-        if (i >= e.length) consoleWrite(" ", 1);
-        else if (i == e.point) consoleWriteInverted(formulaText[i]);
-        else consoleWrite(&formulaText[i], 1);
+        if (i < e.length && i == e.point && e.marking) consoleWriteInverted(formulaText[i]);
+        else if (i < e.length) consoleWrite(&formulaText[i], 1);
+        else if (i == e.point && e.marking) consoleWriteCaret(' ');
+        else consoleWrite(" ", 1);
     }
 }
 
@@ -84,7 +91,8 @@ void insertCharacter(Edit& e, char c)
     formulaText[e.point] = c;
     ++e.length;
     ++e.point;
-    drawCells(e, e.point - 1, e.length);
+    drawCells(e, e.point - 1, e.length + 1);
+    e.drawnTo = e.length;
 }
 
 // Removes the character at index `at` (none outside the line); the cells
@@ -95,18 +103,21 @@ void deleteCharacter(Edit& e, int at)
     std::memmove(formulaText + at, formulaText + at + 1, size_t(e.length - at - 1));
     --e.length;
     if (e.point > at) --e.point;
-    drawCells(e, at, e.length + 1);
+    drawCells(e, at, e.length + 2);
+    e.drawnTo = e.length + 1;
 }
 
 // Moves the insertion point to `to` within 0..length, redrawing the cells
-// it leaves and enters (a cell past the end is never touched).
+// it leaves and enters.
 void movePoint(Edit& e, int to)
 {
     if (to < 0 || to > e.length || to == e.point) return;
     const int from = e.point;
     e.point = to;
-    if (from < e.length) drawCells(e, from, from + 1);
-    if (to < e.length) drawCells(e, to, to + 1);
+    drawCells(e, from, from + 1);
+    drawCells(e, to, to + 1);
+    if (to < e.length) e.drawnTo = to + 1;
+    else if (from < e.length) e.drawnTo = from + 1;
 }
 
 // Shows text in place of the line, the insertion point at its end; every
@@ -117,7 +128,8 @@ void replaceLine(Edit& e, const char* text)
     int n = 0;
     for (; n < formulaLimit && text[n] != '\0'; ++n) formulaText[n] = text[n];
     e.length = e.point = n;
-    drawCells(e, 0, old > n ? old : n);
+    drawCells(e, 0, (old > n ? old : n) + 1);
+    if (old > 0 || n > 0) e.drawnTo = old > n ? old : n;
 }
 
 // Steps through the history, +1 older (Up) and -1 newer (Down); past the
@@ -154,9 +166,13 @@ void keepInHistory(const char* text)
 // writes next never lands on it; the line goes into the history.
 void endLine(Edit& e)
 {
-    movePoint(e, e.length);
-    if (e.drawnTo < e.length) setTextPosition(e.line->row, e.line->firstColumn + e.length);
+    e.marking = false;
+    if (e.point < e.length) e.drawnTo = e.point + 1;
+    drawCells(e, e.point, e.point + 1);
+    e.point = e.length;
+    setTextPosition(e.line->row, e.line->firstColumn + (e.drawnTo > e.length ? e.drawnTo : e.length));
     formulaText[e.length] = '\0';
+    std::memcpy(endedLine, formulaText, size_t(e.length) + 1);
     keepInHistory(formulaText);
 }
 
@@ -175,21 +191,46 @@ void extendedKey(Edit& e, int scanCode)
     }
 }
 
-}   // namespace
+// A refused line's reason in the plot area beside the line, and what it
+// covers, put back at the next key.  Room for a row of 80 cells.
+struct Reason {
+    unsigned char under[80 * 4 * 16 + 4];
+    int x, y;   // its top-left corner on the screen; x < 0: none shown
+};
 
-void setEntryLine(const EntryLineProfile& profile) { entryLine = &profile; }
-
-void clearFormulaHistory() { historyCount = 0; }
-
-// Reads one line into formulaText after blanking its field; each key acts
-// at the insertion point, Enter ends the line and keeps it in the history.
-void readFormulaLine()
+void showReason(const EntryLineProfile& line, const char* text, Reason& r)
 {
-    blankField(*entryLine);
-    Edit e{entryLine, 0, 0, 0, 0, {}};
+    r.x = -1;
+    const int cell = videoHeight() == 350 ? 14 : 16;
+    int n = int(std::strlen(text));
+    if (n > 81 - line.reasonColumn) n = 81 - line.reasonColumn;
+    if (n <= 0) return;
+    const int x = (line.reasonColumn - 1) * 8, y = (line.reasonRow - 1) * cell;
+    const ViewPoint a = screenToView(x, y), b = screenToView(x + n * 8 - 1, y + cell - 1);
+    if (imageSize(a.x, a.y, b.x, b.y) > long(sizeof r.under)) return;
+    getImage(a.x, a.y, b.x, b.y, r.under);
+    r.x = x;
+    r.y = y;
+    setTextPosition(line.reasonRow, line.reasonColumn);
+    consoleWrite(text, n);
+}
+
+void hideReason(Reason& r)
+{
+    if (r.x < 0) return;
+    const ViewPoint a = screenToView(r.x, r.y);
+    putImage(a.x, a.y, r.under, putOverwrite);
+    r.x = -1;
+}
+
+// Edits the line until Enter, which ends it and keeps it in the history.
+// Codes 1..31 other than those named do nothing; 32..255 are characters.
+void editLine(Edit& e, Reason* reason)
+{
     for (;;) {
-        // Codes 128-255 come out negative and so are never printable.
-        const int code = static_cast<signed char>(readKey());
+        const int code = readKey();
+        if (reason) hideReason(*reason);
+        reason = nullptr;
         if (code == keyExtended) {
             extendedKey(e, readKey());
         } else if (code == keyBackspace) {
@@ -201,4 +242,34 @@ void readFormulaLine()
             return;
         }
     }
+}
+
+}   // namespace
+
+void setEntryLine(const EntryLineProfile& profile) { entryLine = &profile; }
+
+void clearFormulaHistory() { historyCount = 0; }
+
+// Reads one line into formulaText after blanking its field; each key acts
+// at the insertion point, Enter ends the line and keeps it in the history.
+void readFormulaLine()
+{
+    blankField(*entryLine);
+    Edit e{entryLine, 0, 0, 0, 0, true, {}};
+    drawCells(e, 0, 1);
+    editLine(e, nullptr);
+}
+
+// The refused line comes back as typed, its cells as Enter left them.
+void readRefusedLine(int at, const char* reason)
+{
+    Edit e{entryLine, 0, 0, 0, 0, true, {}};
+    e.length = int(std::strlen(endedLine));
+    std::memcpy(formulaText, endedLine, size_t(e.length) + 1);
+    e.point = at < 0 ? 0 : at > e.length ? e.length : at;
+    e.drawnTo = e.length;
+    drawCells(e, e.point, e.point + 1);
+    static Reason shown;
+    showReason(*entryLine, reason, shown);
+    editLine(e, &shown);
 }

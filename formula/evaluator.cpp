@@ -19,10 +19,11 @@
 // 1/2x is (1/2)*x, 2x^2 is 2*x^2, sin x cos x is (sin x)*(cos x).  Where
 // the passes need an operand that is not there, the engine decides: a sign
 // takes the ^ chain after it (-x^2 is -(x^2), 2^-3^2 is 2^-9, 2^+3^2 is
-// 512), a function takes the unary after it (sin x^2 is (sin x)^2, sin 2x
-// is (sin 2)*x, sin -x^2 is sin(-(x^2)), sin cos x is sin(cos x)).  A line
-// the grammar does not read, such as x+, (), sin or )x(, is a fault and
-// writes nothing.
+// 512), a function takes the unary after it (sin x^2 is (sin x)^2,
+// sin -x^2 is sin(-(x^2)), sin cos x is sin(cos x)); the scanner has
+// already written a function's longer operand and its power as groups
+// (sin 2x as sin(2x)).  A list the grammar does not read, such as x+, (),
+// sin or )x(, which the scanner refuses, is a fault and writes nothing.
 //
 // Each call reads the codes afresh in one sweep, the operators waiting on a
 // small stack of locals until one of their own pass or a looser one comes
@@ -79,7 +80,7 @@ constexpr std::array<uint8_t, 256> classOf = [] {
     t[tokenTimes] = classTimes;
     t[tokenDivide] = classDivide;
     t[tokenPower] = classPower;
-    for (int k = tokenCos; k <= tokenSqr; ++k) t[size_t(k)] = classFunction;
+    for (int k = tokenCos; k <= tokenAbs; ++k) t[size_t(k)] = classFunction;
     return t;
 }();
 
@@ -99,6 +100,7 @@ enum Waiting : uint8_t {
     waitingExpOfChain,
     waitingLogOfChain,
     waitingSqrOfChain,
+    waitingAbsOfChain,
     waitingNegation,
     waitingUnaryPlus,
     waitingPower,
@@ -109,9 +111,10 @@ enum Waiting : uint8_t {
     waitingExpOfOperand,
     waitingLogOfOperand,
     waitingSqrOfOperand,
+    waitingAbsOfOperand,
 };
-static_assert(waitingSqrOfChain - waitingCosOfChain == tokenSqr - tokenCos);
-static_assert(waitingSqrOfOperand - waitingCosOfOperand == tokenSqr - tokenCos);
+static_assert(waitingAbsOfChain - waitingCosOfChain == tokenAbs - tokenCos);
+static_assert(waitingAbsOfOperand - waitingCosOfOperand == tokenAbs - tokenCos);
 // The entries of a function waiting for its chain or its operand, and back.
 constexpr uint8_t chainEntry(uint8_t function) { return uint8_t(waitingCosOfChain + (function - tokenCos)); }
 constexpr uint8_t operandEntry(uint8_t function) { return uint8_t(waitingCosOfOperand + (function - tokenCos)); }
@@ -131,15 +134,16 @@ bool isSign(uint8_t c) { return c == tokenPlus || c == tokenMinus; }
     case tokenCtg: return cotangent(a, bad);
     case tokenExp: return exponential(a, bad);
     case tokenLog: return logarithm(a, bad);
-    default: return squareRoot(a, bad);
+    case tokenSqr: return squareRoot(a, bad);
+    default: return absolute(a, bad);
     }
 }
 
 // The "TLOSS error" lines of one call, in the order they arose, each with
 // the position of its function's name.
 struct Losses {
-    uint8_t code[FORMULA_LIMIT];
-    uint8_t position[FORMULA_LIMIT];
+    uint8_t code[tokenCapacity];
+    uint8_t position[tokenCapacity];
     int count;
 };
 
@@ -183,7 +187,7 @@ int reductionOf(const uint8_t* codes, int count, int position)
 // as in the function pass).
 [[gnu::cold, gnu::noinline]] void writeLosses(Losses& losses, const uint8_t* codes, int count)
 {
-    int order[FORMULA_LIMIT];
+    int order[tokenCapacity];
     for (int k = 0; k < losses.count; ++k) {
         order[k] = reductionOf(codes, count, losses.position[k]);
         for (int j = k; j > 0 && order[j - 1] > order[j]; --j) {
@@ -210,7 +214,7 @@ int reductionOf(const uint8_t* codes, int count, int position)
     else if (entry == waitingDivide) top = divide(*--vt, top, probe);
     else if (entry == waitingPower) top = power(*--vt, top, probe);
     else if (entry == waitingNegation) top = -top;
-    else if (entry >= waitingCosOfChain && entry <= waitingSqrOfChain)
+    else if (entry >= waitingCosOfChain && entry <= waitingAbsOfChain)
         top = applyKeepingLoss(functionOfChain(entry), top, position[wt - waiting], losses, probe);
     else if (entry >= waitingCosOfOperand)   // a function of an operand, complete now
         top = applyKeepingLoss(functionOfOperand(entry), top, position[wt - waiting], losses, probe);
@@ -231,9 +235,9 @@ struct Reduction {
 {
     // Each token pushes at most one value and one entry, an operand beside
     // another one entry more: the stacks cannot overflow.
-    double values[FORMULA_LIMIT + 1];   // below the top, which is a local
-    uint8_t waiting[2 * FORMULA_LIMIT + 1];
-    uint8_t position[2 * FORMULA_LIMIT + 1];   // of a waiting function's name
+    double values[tokenCapacity + 1];   // below the top, which is a local
+    uint8_t waiting[2 * tokenCapacity + 1];
+    uint8_t position[2 * tokenCapacity + 1];   // of a waiting function's name
     Losses losses;
     losses.count = 0;
     FaultProbe probe;
@@ -422,7 +426,10 @@ dispatch:
 }
 
 // The number of slots of a run whose last index is lastIndex.
-int slotCount(int lastIndex) { return lastIndex < 0 ? 0 : lastIndex < FORMULA_LIMIT ? lastIndex + 1 : FORMULA_LIMIT; }
+int slotCount(int lastIndex, int capacity)
+{
+    return lastIndex < 0 ? 0 : lastIndex < capacity ? lastIndex + 1 : capacity;
+}
 
 }   // namespace
 
@@ -430,9 +437,12 @@ int slotCount(int lastIndex) { return lastIndex < 0 ? 0 : lastIndex < FORMULA_LI
 // does not read is a fault.  Returns -f(x).
 double evaluateFormula(double x)
 {
-    uint8_t copy[FORMULA_LIMIT + 1];   // the formula copy: its codes and the end
-    std::memcpy(copy, tokenList.codes, FORMULA_LIMIT);
-    copy[slotCount(tokenList.lastIndex)] = endCode;
+    uint8_t copy[tokenCapacity + 1];   // the formula copy: its codes and the end
+    const int n = slotCount(tokenList.lastIndex, tokenCapacity);
+    // A copy of fixed size is a few moves: most lists fit the line's length.
+    if (n <= FORMULA_LIMIT) std::memcpy(copy, tokenList.codes, FORMULA_LIMIT);
+    else std::memcpy(copy, tokenList.codes, tokenCapacity);
+    copy[n] = endCode;
     const Reduction r = sweep(copy, tokenList.values, x);
     if (!r.read) mathFault = 1;
     return -r.value;

@@ -102,6 +102,13 @@ template <class Fault>
     return r;
 }
 
+// |a| never faults.
+template <class Fault>
+[[gnu::always_inline]] inline double absolute(double a, Fault&)
+{
+    return std::fabs(a);
+}
+
 // a*a when that is provably what pow(a, 2) returns.  glibc's pow is not
 // correctly rounded: its worst case is 0.54 ULP, so at and near the
 // midpoints between doubles it can differ from a*a.  The exact residual of

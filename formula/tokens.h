@@ -1,5 +1,11 @@
 // tokens.h - the token list, sized by the formula limit.
 // Only formula/ and its tests include this header.
+//
+// The token list is what the evaluator reads: the scanner writes a
+// function's operand run and power as the groups they stand for
+// (sin 2x as sin(2x), sin^2 x as ((sin x)^2)), so the list can hold more
+// tokens than the line has characters: at most 9 for the 4 characters of
+// a name, "^" and its power.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +22,7 @@ enum TokenCode : uint8_t {
     tokenExp,
     tokenLog,
     tokenSqr,
+    tokenAbs,
     tokenNumber = 32,
     tokenOpen = 40,
     tokenClose = 41,
@@ -27,12 +34,14 @@ enum TokenCode : uint8_t {
     tokenVariable = 120,
 };
 
+constexpr int tokenCapacity = 3 * FORMULA_LIMIT;
+
 struct TokenList {
-    uint8_t codes[FORMULA_LIMIT];
-    double values[FORMULA_LIMIT];
+    uint8_t codes[tokenCapacity];
+    double values[tokenCapacity];
     int16_t lastIndex;   // -1 when empty
     int16_t pairCount;   // number of "(" tokens
 };
 extern TokenList tokenList;
 
-extern const char functionNames[8][4];   // "???", "cos", ... "sqr"
+extern const char functionNames[9][4];   // "???", "cos", ... "sqr", "abs"

@@ -4,6 +4,7 @@
 #include "browser.h"
 #include "arrow.h"
 #include "backend.h"
+#include "keycodes.h"
 #include "pacing.h"
 #include "keytable.h"
 #include "screen.h"
@@ -20,8 +21,8 @@ namespace {
 // at once.  Only a held button has the programs act with time alone (held
 // bands and zoom regions), and a frame still to be put means the program
 // is at work: then the wait is a frame at most (the frame ends it too),
-// else the page wakes seldom.
-constexpr int idleWaitMs = 100;
+// else nothing is due and only the next event ends it: an idle page sleeps.
+constexpr int idleWait = -1;
 constexpr int activeWaitMs = 16;
 constexpr int busyYieldMs = 8;   // passes that run without waiting still let the page in this often
 // A smooth wheel (touchpad) rolls in pixels: this many CSS pixels are one
@@ -32,6 +33,11 @@ constexpr double pinchRatio = 1.25;
 // A link's formula is cut here before it is typed: the key queue holds it
 // with its Enter whatever the line's limit.
 constexpr int linkCharacters = 200;
+// The text field's keys go into an empty queue this many at a time, well
+// inside it: the line's limit is reached within one go.
+constexpr int typingChunk = 64;
+// A line being typed is emptied with this many Backspaces: the longest limit.
+constexpr int lineCharacters = 60;
 
 // The page's own JavaScript, laid out as JavaScript.
 // clang-format off
@@ -61,7 +67,8 @@ EM_JS(void, toggleFullScreen, (), {
     else document.documentElement.requestFullscreen().catch(() => {});
 });
 
-// Waits up to ms, or until wakeWaiter() is called by an input event.
+// Waits up to ms (below 0: with no limit), or until wakeWaiter() is called
+// by an input event.
 EM_ASYNC_JS(void, waitForInput, (int ms), {
     await new Promise((resolve) => {
         const done = () => {
@@ -69,7 +76,7 @@ EM_ASYNC_JS(void, waitForInput, (int ms), {
             Module.funcplotWake = null;
             resolve();
         };
-        const timer = setTimeout(done, ms);
+        const timer = ms >= 0 ? setTimeout(done, ms) : 0;
         Module.funcplotWake = done;
     });
 });
@@ -129,26 +136,56 @@ EM_JS(void, listenPointers, (double pinchRatio), {
     document.addEventListener('pointercancel', up);
 });
 
-// The page's text field takes the soft keyboard: what it receives becomes
-// keys and the field is emptied again, so the program's line stays the only
-// text.  Deletion is Backspace, a line break Enter; text still being
-// composed waits for the composition's end.  The on-page keys (data-keys:
-// one or two codes) type theirs, repeating while held.
+// The page's text field takes the soft keyboard and pastes: what it
+// receives becomes keys and the field is emptied again, so the program's
+// line stays the only text.  Deletion is Backspace, a line break Enter;
+// text still being composed waits for the composition's end.  The field's
+// keys wait in their own line (code points, a key as its codes) and reach
+// the program as it reads them, as if typed: a paste longer than the key
+// queue loses nothing to it, and keys pressed meanwhile come after it.  The
+// on-page keys (data-keys: one or two codes) type theirs, repeating while
+// held.
 EM_JS(void, listenTyping, (), {
     const field = document.getElementById('typing');
+    const waiting = [];
+    Module.funcplotFeedTyping = (most) => {
+        for (const c of waiting.splice(0, most)) {
+            if (Array.isArray(c)) _funcplotKeysNow(c[0], c[1], c[2]);
+            else _funcplotCharacter(c);
+        }
+        return waiting.length;
+    };
+    Module.funcplotBehindTyping = (codes) => waiting.push(codes);
+    Module.funcplotTypeText = (text) => {
+        for (const c of text) waiting.push(c.codePointAt(0));
+        _funcplotTyped();
+    };
+    // A paste outside the field (a desktop's canvas has the focus) is typed
+    // as the field's.
+    document.addEventListener('paste', (e) => {
+        if (field && e.target === field) return;
+        e.preventDefault();
+        Module.funcplotTypeText(e.clipboardData ? e.clipboardData.getData('text') : "");
+    });
+    const typed = (code) => {
+        waiting.push([code, 0, 1]);
+        _funcplotTyped();
+    };
     if (field) {
         const take = () => {
-            for (const c of field.value) _funcplotCharacter(c.codePointAt(0));
+            const text = field.value;
             field.value = "";
+            for (const c of text) waiting.push(c.codePointAt(0));
+            _funcplotTyped();
         };
         field.addEventListener('beforeinput', (e) => {
             if (e.inputType.startsWith('delete') && field.value === "") {
                 e.preventDefault();
-                _funcplotKeys(8, 0, 1);
+                typed(8);
             } else if (e.inputType === 'insertLineBreak' || e.inputType === 'insertParagraph') {
                 e.preventDefault();
                 take();
-                _funcplotKeys(13, 0, 1);
+                typed(13);
             }
         });
         field.addEventListener('input', (e) => { if (!e.isComposing) take(); });
@@ -173,17 +210,34 @@ EM_JS(void, listenTyping, (), {
     }
 });
 
-// A link's formula, #f=TEXT (percent-encoded): typed with Enter at the start.
-// Only what the line takes, printable ASCII, and no more than the key queue
-// holds; the line itself stops at its limit.
-EM_JS(void, typeLinkFormula, (int maxCharacters), {
-    const m = /^#f=(.*)$/.exec(location.hash);
-    if (!m) return;
-    let text = "";
-    try { text = decodeURIComponent(m[1]); } catch (e) { return; }
-    text = [...text].filter((c) => c >= ' ' && c <= '~').join("").slice(0, maxCharacters);
-    for (const c of text) _funcplotCharacter(c.codePointAt(0));
-    _funcplotKeys(13, 0, 1);
+// Up to `most` of the field's waiting keys into the queue; true while more wait.
+EM_JS(bool, feedTyping, (int most), {
+    return Module.funcplotFeedTyping(most) > 0;
+});
+
+// A key goes in behind the text field's waiting keys.
+EM_JS(void, behindTyping, (int first, int second, int count), {
+    Module.funcplotBehindTyping([first, second, count]);
+});
+
+// A link's formula, #f=TEXT (percent-encoded): typed with Enter, at the
+// start and whenever the fragment changes (the address bar, location.hash;
+// the page's own replaceState fires no hashchange), behind the text
+// field's waiting keys.  Every character goes through the key table's
+// translation, one the line cannot take to be refused with its reason; the
+// line itself stops at its limit.
+EM_JS(void, typeLinkFormula, (int maxCharacters, int listen), {
+    const type = (first) => {
+        const m = /^#f=(.*)$/.exec(location.hash);
+        if (!m) return;
+        let text = "";
+        try { text = decodeURIComponent(m[1]); } catch (e) { return; }
+        _funcplotLinkStarts(first);
+        Module.funcplotTypeText([...text].slice(0, maxCharacters).join(""));
+        _funcplotKeys(13, 0, 1);
+    };
+    type(1);
+    if (listen) window.addEventListener('hashchange', () => type(0));
 });
 
 // The address holds a link to the formula shown.
@@ -211,10 +265,12 @@ struct Browser final : Backend {
     int drawnPointerX = -1, drawnPointerY = -1;
     bool modeChanged = false;
     bool linkTyped = false;
-    int buttons = 0;   // pressed on the canvas and not released since
+    bool typing = false;   // the formula line is being typed
+    int buttons = 0;       // pressed on the canvas and not released since
     ShowBurst showBurst;
     KeyTaken keyTaken;
     bool inputArrived = false;   // an event came since the previous input point
+    bool typingWaits = false;    // the text field's keys are not all in the queue yet
     double wheelPixels = 0;      // a smooth wheel's rolling short of a notch, as deltaY (away negative)
     double lastYield = 0;
 
@@ -231,7 +287,7 @@ struct Browser final : Backend {
         opened = true;
         modeChanged = true;
         if (!listening) listen();
-        if (!linkTyped) typeLinkFormula(linkCharacters);
+        if (!linkTyped) typeLinkFormula(linkCharacters, 1);
         linkTyped = true;
         return true;
     }
@@ -270,6 +326,24 @@ struct Browser final : Backend {
         wakeWaiter();
     }
 
+    // The text field's waiting keys, the next of them once the program has
+    // read all before.
+    void feedTyped()
+    {
+        if (typingWaits && !keyQueued()) typingWaits = feedTyping(typingChunk);
+    }
+
+    // A key of one or two codes, in its turn after the text field's.
+    void typeKey(int first, int second, int count)
+    {
+        if (typingWaits) behindTyping(first, second, count);
+        else {
+            const int codes[2] = {first, second};
+            if (!pushKeys(codes, count)) return;
+        }
+        inputCame();
+    }
+
     // A key press through the shared table; taken keys keep the browser's
     // own meaning from happening (scrolling, focus moves).
     static EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void* data)
@@ -279,10 +353,7 @@ struct Browser final : Backend {
         if (e->metaKey) return EM_FALSE;
         const KeyTranslation t = translateBrowserKey(e->code, e->key, mods);
         switch (t.action) {
-        case KeyTranslation::keys:
-            pushKeys(t.codes, t.count);
-            b.inputCame();
-            return EM_TRUE;
+        case KeyTranslation::keys: b.typeKey(t.codes[0], t.count == 2 ? t.codes[1] : 0, t.count); return EM_TRUE;
         case KeyTranslation::toggleFullScreen:
             if (!e->repeat) toggleFullScreen();
             return EM_TRUE;
@@ -399,6 +470,7 @@ struct Browser final : Backend {
     // do, else waits for input.
     void pump(PumpPoint where) override
     {
+        feedTyped();
         scheduleFrame();
         // A queued key is there to be read; shows still undoing hides keep
         // the passes going.
@@ -410,7 +482,20 @@ struct Browser final : Backend {
         inputArrived = false;
         if (busy && emscripten_performance_now() - lastYield < busyYieldMs) return;
         const bool active = frameRequest || (pointer.buttons && where != PumpPoint::ReadKey);
-        yieldFor(busy ? 0 : active ? activeWaitMs : idleWaitMs);
+        yieldFor(busy ? 0 : active ? activeWaitMs : idleWait);
+    }
+
+    // A new link's formula replaces the line being typed, or the formula
+    // shown as Enter (NEW) would.
+    void linkStarts(bool first)
+    {
+        if (first) return;   // typed ahead of the first prompt
+        if (!typing) {
+            typeKey(keyEnter, 0, 1);
+            return;
+        }
+        typeKey(keyExtended, scanEnd, 2);
+        for (int i = 0; i < lineCharacters; ++i) typeKey(keyBackspace, 0, 1);
     }
 
     // A page cannot move the host pointer: the arrow shows the new place.
@@ -446,16 +531,33 @@ EMSCRIPTEN_KEEPALIVE void funcplotPinch(int notches)
     theBrowser().inputCame();
 }
 
-// One character as text typed, a Unicode code point.
+// One character as text typed, a Unicode code point, as the line spells it.
 EMSCRIPTEN_KEEPALIVE void funcplotCharacter(int codePoint)
 {
     if (codePoint <= 0 || codePoint > 0x10FFFF) return;
-    pushKey(characterCode(unsigned(codePoint)));
+    int codes[2];
+    const int n = characterCodes(unsigned(codePoint), codes);
+    for (int i = 0; i < n; ++i) pushKey(codes[i]);
     theBrowser().inputCame();
 }
 
-// A key of one or two codes (0 then a scan code for an extended key).
-EMSCRIPTEN_KEEPALIVE void funcplotKeys(int first, int second, int count)
+// A link's formula is about to be typed.
+EMSCRIPTEN_KEEPALIVE void funcplotLinkStarts(int first) { theBrowser().linkStarts(first != 0); }
+
+// The text field has keys waiting (listenTyping).
+EMSCRIPTEN_KEEPALIVE void funcplotTyped()
+{
+    Browser& b = theBrowser();
+    b.typingWaits = true;
+    b.feedTyped();
+    b.inputCame();
+}
+
+// A key of one or two codes (0 then a scan code for an extended key), in
+// its turn; Now: into the queue at once.
+EMSCRIPTEN_KEEPALIVE void funcplotKeys(int first, int second, int count) { theBrowser().typeKey(first, second, count); }
+
+EMSCRIPTEN_KEEPALIVE void funcplotKeysNow(int first, int second, int count)
 {
     const int codes[2] = {first, second};
     if (pushKeys(codes, count)) theBrowser().inputCame();
@@ -463,4 +565,8 @@ EMSCRIPTEN_KEEPALIVE void funcplotKeys(int first, int second, int count)
 }
 
 void useBrowserBackend() { setBackend(&theBrowser()); }
-void showFormulaInAddress(const char* text) { replaceAddressFormula(text); }
+void showFormulaInAddress(const char* text)
+{
+    theBrowser().typing = text == nullptr;
+    if (text) replaceAddressFormula(text);
+}

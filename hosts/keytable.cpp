@@ -74,6 +74,9 @@ KeyTranslation translateKey(const HostKey* key, int letter, int mods)
     auto one = [](int c) { return KeyTranslation{KeyTranslation::keys, 1, {c, 0}}; };
     auto ext = [](int scan) { return KeyTranslation{KeyTranslation::keys, 2, {keyExtended, scan}}; };
     const bool alt = mods & keyAlt, ctrl = mods & keyCtrl, shift = mods & keyShift;
+    if (key && key->kind == K::extended && key->value == scanInsert && shift && !ctrl && !alt)
+        return {KeyTranslation::paste, 0, {0, 0}};
+    if (!key && ctrl && !alt && letter == 'v') return {KeyTranslation::paste, 0, {0, 0}};
     if (key) {
         switch (key->kind) {
         case K::code: return one(key->value);
@@ -100,6 +103,32 @@ int characterCode(unsigned codePoint)
     return code;
 }
 
+namespace {
+
+// The signs of printed formulas, spelled as the formula line takes them.
+struct Spelling {
+    unsigned codePoint;
+    char text[3];
+};
+constexpr Spelling spellings[] = {
+    {0x00B2, "^2"}, {0x00B3, "^3"}, {0x03C0, "pi"}, {0x00D7, "*"}, {0x00B7, "*"}, {0x00F7, "/"}, {0x2212, "-"},
+};
+
+}   // namespace
+
+int characterCodes(unsigned codePoint, int codes[2])
+{
+    for (const Spelling& s : spellings) {
+        if (s.codePoint != codePoint) continue;
+        codes[0] = s.text[0];
+        if (s.text[1] == '\0') return 1;
+        codes[1] = s.text[1];
+        return 2;
+    }
+    codes[0] = characterCode(codePoint);
+    return 1;
+}
+
 int translateText(const char* utf8, int* codes, int maxCodes)
 {
     int n = 0;
@@ -109,7 +138,10 @@ int translateText(const char* utf8, int* codes, int maxCodes)
         int more = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : cp >= 0xC0 ? 1 : 0;
         if (cp >= 0x80) cp &= 0x3Fu >> more;
         for (; more > 0 && (*p & 0xC0) == 0x80; --more) cp = cp << 6 | (*p++ & 0x3F);
-        codes[n++] = characterCode(cp);
+        int two[2];
+        const int k = characterCodes(cp, two);
+        if (n + k > maxCodes) break;
+        for (int i = 0; i < k; ++i) codes[n++] = two[i];
     }
     return n;
 }
@@ -137,10 +169,11 @@ KeyTranslation translateBrowserKey(const char* code, const char* key, int mods)
     int letter = single ? key[0] | 0x20 : 0;
     if (letter < 'a' || letter > 'z') letter = 0;
     const KeyTranslation t = translateKey(host, letter, mods | (single ? keyNumLock : 0));
+    if (t.action == KeyTranslation::paste) return {KeyTranslation::none, 0, {0, 0}};   // the browser's paste event
     if (t.action != KeyTranslation::none || !single) return t;
     const bool ctrl = mods & keyCtrl, alt = mods & keyAlt;
     if (ctrl != alt) return t;
     KeyTranslation text{KeyTranslation::keys, 0, {0, 0}};
-    text.count = translateText(key, text.codes, 1);
+    text.count = translateText(key, text.codes, 2);
     return text;
 }

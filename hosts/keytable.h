@@ -14,9 +14,12 @@
 //    for desktops that keep Print Screen for their own screenshots).
 //  - translateBrowserKey leaves Ctrl+F5 to the browser (a reload): no
 //    action, no key.
-//  - translateText turns UTF-8 text into one code per character, each by
-//    characterCode: ASCII as itself, others their code page 437 code or
-//    else 128 + low 7 bits.
+//  - Ctrl+V and Shift+Insert are paste: the backend types the clipboard's
+//    text (translateBrowserKey leaves them to the browser's own paste).
+//  - translateText turns UTF-8 text into codes, each character by
+//    characterCodes: the textbook's signs as the formula line spells them
+//    (² ³ as ^2 ^3, π as pi, × · as *, ÷ as /, − as -), ASCII as itself,
+//    others their code page 437 code or else 128 + low 7 bits.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +37,7 @@ struct HostKey {
 enum KeyModifier { keyShift = 1, keyCtrl = 2, keyAlt = 4, keyNumLock = 8 };
 
 struct KeyTranslation {
-    enum Action { none, keys, toggleFullScreen, saveScreen } action;
+    enum Action { none, keys, toggleFullScreen, saveScreen, paste } action;
     int count;   // keys: 1 or 2 codes
     int codes[2];
 };
@@ -47,10 +50,13 @@ const HostKey* hostKeyByName(const char* name);
 // letter 'a'..'z' on the key (else 0), mods KeyModifier bits.
 KeyTranslation translateKey(const HostKey* key, int letter, int mods);
 
-// Text input (UTF-8) to codes; returns the count, at most maxCodes.
+// Text input (UTF-8) to codes; returns the count, at most maxCodes (a
+// character's two codes both or neither).
 int translateText(const char* utf8, int* codes, int maxCodes);
 // One character of text, a Unicode code point, to its code.
 int characterCode(unsigned codePoint);
+// One character of text to the codes the formula line takes for it: 1 or 2.
+int characterCodes(unsigned codePoint, int codes[2]);
 
 // A browser key press: KeyboardEvent.code and .key, mods the Shift, Ctrl
 // and Alt bits.  Through the table, else a one-character key as text (not

@@ -420,6 +420,17 @@ struct Window final : Backend {
         redrawNeeded = true;
     }
 
+    // The clipboard's text as typed, all of it at once (up to the queue).
+    static void pasteClipboard()
+    {
+        char* text = SDL_GetClipboardText();
+        if (!text) return;
+        static int codes[256];
+        const int n = translateText(text, codes, 256);
+        SDL_free(text);
+        for (int i = 0; i < n; ++i) pushKey(codes[i]);
+    }
+
     void handle(const SDL_Event& e)
     {
         eventTaken = true;
@@ -439,6 +450,8 @@ struct Window final : Backend {
                 toggleFullScreen();
             } else if (t.action == KeyTranslation::saveScreen && !e.key.repeat) {
                 saveScreen();
+            } else if (t.action == KeyTranslation::paste) {
+                pasteClipboard();
             } else if (t.action == KeyTranslation::keys) {
                 pushKeys(t.codes, t.count);
                 if (e.key.keysym.sym == SDLK_KP_PLUS || e.key.keysym.sym == SDLK_KP_MINUS) suppressText = t.codes[0];

@@ -52,6 +52,10 @@ constexpr TextLabel labels[] = {
 struct Point {
     int x, y;
 };
+// The formula line's box: at the limit 60 wider, so that the line, 60
+// characters and the caret, lies inside it (see panelEntryLine).
+constexpr Box formulaBox = FORMULA_LIMIT > 30 ? Box{4, 446, 515, 463} : Box{10, 446, 500, 463};
+
 constexpr Point panelSeeds[] = {{512, 52}, {517, 60}, {525, 447}, {525, 431}, {535, 454}};
 
 }   // namespace
@@ -83,7 +87,7 @@ void drawPanelScreen()
     drawRaisedBevel(520, 444, 610, 464);
     drawRaisedBevel(520, 412, 610, 432);
 
-    outlineAndFill(0, {10, 446, 500, 463}, 11, 447);
+    outlineAndFill(0, formulaBox, formulaBox.left + 1, formulaBox.top + 1);
     outlineAndFill(0, {527, 48, 614, 78}, 529, 50);
     drawSunkenBevel(550, 220, 580, 370);
 }

@@ -2,6 +2,8 @@
 // panel edition.
 #include "panel.h"
 
+#include <algorithm>
+
 #include "device.h"
 #include "eventloop.h"
 #include "formula.h"
@@ -16,7 +18,8 @@ namespace {
 constexpr int knobColumn = 555;
 constexpr int knobStartRow = 282;
 
-// The slider's regions and the buttons, hit strictly inside.
+// The slider's regions and the buttons, hit strictly inside; the knob keeps
+// to the track's rows.
 constexpr int knobGrabLeft = 555, knobGrabRight = 575;
 constexpr Box sliderTrack = {knobGrabLeft, 225, knobGrabRight, 350};
 constexpr Box exitButton = {520, 444, 610, 464};
@@ -24,7 +27,14 @@ constexpr Box newButton = {520, 412, 610, 432};
 
 bool pointerIn(const Box& box) { return strictlyInBox(box, mouseX, mouseY); }
 
-bool onKnob() { return pointerIn({knobGrabLeft, sliderKnobY, knobGrabRight, sliderKnobY + 20}); }
+// A button acts for a press begun on it, with the pointer on it still.
+bool pressedOn(const Box& box) { return pointerIn(box) && strictlyInBox(box, mousePressX, mousePressY); }
+
+// The knob is taken by a press begun on it, wherever the pointer is now.
+bool pressBeganOnKnob()
+{
+    return strictlyInBox({knobGrabLeft, sliderKnobY, knobGrabRight, sliderKnobY + 20}, mousePressX, mousePressY);
+}
 
 void press(const Box& button) { pressButton(button.left, button.top, button.right, button.bottom); }
 
@@ -77,13 +87,15 @@ void zoomOutStep()
     showSpanOnKnob();
 }
 
-// The slider follows the pointer while a button is held inside the track;
-// the view changes at every move, the plot is redrawn after the drag.
+// The knob holds on while the button is held, wherever the pointer goes,
+// at the pointer's row kept inside the track; the view changes at every
+// move, the plot is redrawn after the drag.
 void dragKnob(bool& keepPolling)
 {
-    while (mouseButtons != 0 && pointerIn(sliderTrack)) {
-        if (mouseY != sliderKnobY) {
-            moveKnob(mouseY);
+    while (mouseButtons != 0) {
+        const int row = std::clamp(int(mouseY), sliderTrack.top + 1, sliderTrack.bottom - 1);
+        if (row != sliderKnobY) {
+            moveKnob(row);
             setSpan(sliderKnobY / 3 - 74);
             keepPolling = false;
         }
@@ -95,7 +107,7 @@ void dragKnob(bool& keepPolling)
 // bands, EXIT and NEW.
 Next heldButtonActions(bool& keepPolling)
 {
-    if (onKnob()) dragKnob(keepPolling);
+    if (pressBeganOnKnob()) dragKnob(keepPolling);
     if (heldButtonRepeat(heldRepeatMs)) {
         if (0 < mouseX && mouseX < 10) {
             panView(+1, 0);
@@ -114,11 +126,11 @@ Next heldButtonActions(bool& keepPolling)
             keepPolling = false;
         }
     }
-    if (pointerIn(exitButton)) {
+    if (pressedOn(exitButton)) {
         press(exitButton);
         return Next::leave;
     }
-    if (pointerIn(newButton)) {
+    if (pressedOn(newButton)) {
         press(newButton);
         return Next::newFormula;
     }

@@ -42,6 +42,12 @@ void prepareImages(int screenWidth, int screenHeight)
     clearScreen();
 }
 
+// A region acts for a press begun on it, with the pointer on it still.
+bool pressedOn(const Box& region, int x, int y)
+{
+    return strictlyInBox(region, x, y) && strictlyInBox(region, mousePressX, mousePressY);
+}
+
 // The picture's own part of a pass with a button held: the edge bands and
 // the four regions.
 Next heldButtonActions(bool& keepPolling)
@@ -64,16 +70,16 @@ Next heldButtonActions(bool& keepPolling)
         panView(0, -1);
         keepPolling = false;
     }
-    if (act && strictlyInBox(zoomInRegion, x, y) && plotView.spanUnits > 3) {
+    if (act && pressedOn(zoomInRegion, x, y) && plotView.spanUnits > 3) {
         zoomIn();
         keepPolling = false;
     }
-    if (strictlyInBox(newFormulaRegion, x, y)) return Next::newFormula;
-    if (act && strictlyInBox(zoomOutRegion, x, y)) {
+    if (pressedOn(newFormulaRegion, x, y)) return Next::newFormula;
+    if (act && pressedOn(zoomOutRegion, x, y)) {
         zoomOut();
         keepPolling = false;
     }
-    if (strictlyInBox(exitRegion, x, y)) return Next::leave;
+    if (pressedOn(exitRegion, x, y)) return Next::leave;
     return Next::redrawUnlessEsc;
 }
 

@@ -21,6 +21,8 @@ Next pollPass(const Edition& edition, bool& keepPolling)
         case keyEnter: return Next::newFormula;
         case keyPlus: edition.zoomInStep(); break;
         case keyMinus: edition.zoomOutStep(); break;
+        case keyTrace:
+        case keyTraceLower: toggleTrace(); break;
         default: break;
         }
     }

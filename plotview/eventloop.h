@@ -7,8 +7,8 @@
 //    edition's step after it; then redraws, each followed by poll passes
 //    while nothing asks for a redraw, and the exit test (lastKey Esc).
 //  - A poll pass reads at most one key into lastKey: an arrow pans, + and -
-//    take the edition's zoom steps, Enter asks for a new formula at once,
-//    every key read asks for a redraw; then each of the wheel's notches is a
+//    take the edition's zoom steps, T or t toggles trace, Enter asks for a
+//    new formula at once, every key read asks for a redraw; then each of the wheel's notches is a
 //    zoom step (away from the user as +), lastKey untouched; then the mouse
 //    is read, the cross-hair follows, and while a button is held the
 //    edition's own actions run.

@@ -88,10 +88,12 @@ void putAtScreen(int x, int y, const unsigned char* image, int action)
     putImage(p.x, p.y, image, action);
 }
 
-void xorCrossHair(const LayoutProfile& layout, int x, int y)
+// The cross-hair as drawn: the horizontal line at hairRow, if any.
+void xorCrossHair(const LayoutProfile& layout)
 {
-    putAtScreen(layout.plotLeft, layout.plotTop + y, hairlineImageH, putXor);
-    putAtScreen(layout.plotLeft + x, layout.plotTop, hairlineImageV, putXor);
+    const PlotView& v = plotView;
+    if (v.hairRow != noHairRow) putAtScreen(layout.plotLeft, layout.plotTop + v.hairRow, hairlineImageH, putXor);
+    putAtScreen(layout.plotLeft + v.crossX, layout.plotTop, hairlineImageV, putXor);
 }
 
 // Removes the zeros at the end of the fraction in text[begin, end), keeping
@@ -104,13 +106,36 @@ int trimFraction(char* text, int begin, int end)
     return end;
 }
 
-// The readout: the formula coordinates of the cross-hair's crossing, with
-// the scales and origin of the last redraw.
+// Where the cross-hair at (crossX, crossY) crosses and what the readout
+// says, with the scales and origin of the last redraw: the crossing's
+// coordinates, or in trace X and f(X) with the line at f(X)'s row.
+void placeCrossHair(const LayoutProfile& layout)
+{
+    PlotView& v = plotView;
+    const double x = double(v.crossX - v.originPixelX) / v.scaleX;
+    formatReadout(x, readoutTextX);
+    if (!v.trace) {
+        v.hairRow = v.crossY;
+        formatReadout(double(v.originPixelY - v.crossY) / v.scaleY, readoutTextY);
+        return;
+    }
+    // As the redraw takes a sample: the row unrounded against strict bounds.
+    mathFault = 0;
+    const double r = evaluateFormula(x);
+    const double row = r * v.scaleY + layout.plotTop;
+    v.hairRow = noHairRow;
+    if (mathFault != 0 || !std::isfinite(r)) {
+        std::strcpy(readoutTextY, noValueText);
+        return;
+    }
+    formatReadout(-r, readoutTextY);
+    if (double(layout.plotTop - v.originPixelY) < row && row < double(layout.curveBottom - v.originPixelY)) {
+        v.hairRow = int16_t(v.originPixelY + int64_t(row) - layout.plotTop);
+    }
+}
+
 void writeReadout(const LayoutProfile& layout)
 {
-    const PlotView& v = plotView;
-    formatReadout(double(v.originPixelY - v.crossY) / v.scaleY, readoutTextY);
-    formatReadout(double(v.crossX - v.originPixelX) / v.scaleX, readoutTextX);
     static constexpr char blank[] = "           ";   // 11 spaces
     setTextPosition(layout.readoutRowX, layout.readoutColumn);
     outText(blank);
@@ -173,6 +198,8 @@ void panForArrow(int scanCode)
     default: break;
     }
 }
+
+void toggleTrace() { plotView.trace = !plotView.trace; }
 
 void setSpan(int newSpan)
 {
@@ -237,7 +264,8 @@ int redrawPlot(const LayoutProfile& layout)
     // The cross-hair goes over the finished plot, so the XOR that moves it
     // away gives back exactly what it covered; the readout names it in the
     // view just drawn.
-    xorCrossHair(layout, v.crossX, v.crossY);
+    placeCrossHair(layout);
+    xorCrossHair(layout);
     writeReadout(layout);
     return count;
 }
@@ -251,10 +279,11 @@ void trackCrossHair(const LayoutProfile& layout)
         return;
     }
     hidePointer();
-    xorCrossHair(layout, v.crossX, v.crossY);
-    xorCrossHair(layout, mouseX, mouseY);
+    xorCrossHair(layout);
     v.crossX = mouseX;
     v.crossY = mouseY;
+    placeCrossHair(layout);
+    xorCrossHair(layout);
     writeReadout(layout);
 }
 

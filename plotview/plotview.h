@@ -12,6 +12,11 @@
 //  - trackCrossHair moves the cross-hair and rewrites the readout from the
 //    last readMouseState; inside the tracking region it hides the pointer
 //    (no show), outside it asks for a show on every move.
+//  - In trace (toggleTrace) the cross-hair's horizontal line stands at the
+//    curve's row in its column instead of at crossY, and the readout's Y is
+//    f(X) ("--" where f has no value, and then no horizontal line): one
+//    evaluation per redraw and per move, nothing kept between them.  Off,
+//    everything is as if trace had never been on.
 //  - The prepared images are allocated and captured by each edition's
 //    start-up through the functions below, only put by the redraw and the
 //    cross-hair, and freed by the edition's shutdown.
@@ -33,7 +38,10 @@ struct PlotView {
     double scaleX, scaleY;                // pixels per unit, set by redrawPlot
     int64_t originPixelX, originPixelY;   // view origin of the last redraw (unclamped)
     int16_t crossX, crossY;               // cross-hair, pixels from plotLeft/plotTop
+    int16_t hairRow;                      // drawn horizontal hairline from plotTop, or noHairRow
+    bool trace;                           // kept by resetView: a new formula stays traced
 };
+constexpr int16_t noHairRow = INT16_MIN;
 extern PlotView plotView;
 
 struct LayoutProfile {
@@ -95,11 +103,16 @@ void zoomOut();
 void panForArrow(int scanCode);
 // Sets the span, moving both origins by half the change.
 void setSpan(int newSpan);
+// Trace on or off; draws nothing (the redraw after the key does).
+void toggleTrace();
 // Full redraw of the plot area with the edition's layout; returns the
 // number of samples evaluated.
 int redrawPlot(const LayoutProfile& layout);
 // One cross-hair and readout update from mouseX, mouseY.
 void trackCrossHair(const LayoutProfile& layout);
+
+// The readout's Y where the traced formula has no value.
+constexpr char noValueText[] = "--";
 
 // Three significant digits: "2.", "0.", "-0.25", "5.e-002", "1.23e+003".
 // text needs room for 16 characters.

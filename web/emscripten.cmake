@@ -8,3 +8,13 @@ set(CMAKE_C_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${NODE_PATH})
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${NODE_PATH})
 include(${CMAKE_CURRENT_LIST_DIR}/hosttools.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/page.cmake)
+# The pages are made for size: a first visit fetches all of a program.
+# Each step on panelplot's .wasm (raw/gzipped KB): 142/62 at -O3; -Oz for
+# the compile and the link with the small allocator (page.cmake) 114/51;
+# the C library's indirect calls out of ASYNCIFY (page.cmake) 96/46;
+# link-time optimisation 93/46.  Its loader, minified (CMakeLists.txt),
+# 35/10 to 27/8; the page 7.4/2.9 to 5.4/2.3.
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+  set(CMAKE_C_FLAGS_RELEASE "-Oz -flto -DNDEBUG")
+  set(CMAKE_CXX_FLAGS_RELEASE "-Oz -flto -DNDEBUG")
+endif()

@@ -4,7 +4,7 @@ preRun: [() => {
     Module.addRunDependency('function.dat');
     fetch('function.dat')
       .then((response) => (response.ok ? response.arrayBuffer() : null))
-      .then((data) => { if (data) Module.FS_createDataFile('/', 'function.dat', new Uint8Array(data), true, false); })
+      .then((data) => { if (data) Module.funcplotFiles = { 'function.dat': new Uint8Array(data) }; })
       .catch(() => {})
       .finally(() => Module.removeRunDependency('function.dat'));
   }],

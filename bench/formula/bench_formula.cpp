@@ -101,7 +101,7 @@ void muparser(benchmark::State& state, const Formula* f)
 // slots from either list into the token list.
 struct Twins {
     TokenList lists[2];
-    int differing[FORMULA_LIMIT];
+    int differing[tokenCapacity];
     int count = 0;
 
     void use(int which) const

@@ -1,5 +1,6 @@
 // One redrawPlot in panelplot's initial view on the headless screen, per
-// formula, and one cross-hair move; times in microseconds.
+// formula, and one cross-hair move, ordinary and in trace (one evaluation
+// of the formula more); times in microseconds.
 #include <benchmark/benchmark.h>
 
 #include "device.h"
@@ -36,11 +37,12 @@ void redraw(benchmark::State& state)
 }
 BENCHMARK(redraw)->DenseRange(0, std::size(redrawFormulas) - 1)->Unit(benchmark::kMicrosecond);
 
-void crossHairMove(benchmark::State& state)
+void moveCrossHair(benchmark::State& state, bool trace)
 {
     prepareScreen();
     scanFormulaText(redrawFormulas[0]);
     resetView();
+    plotView.trace = trace;
     redrawPlot(panelLayout);
     int step = 0;
     for (auto _ : state) {
@@ -50,7 +52,10 @@ void crossHairMove(benchmark::State& state)
         trackCrossHair(panelLayout);
     }
 }
+void crossHairMove(benchmark::State& state) { moveCrossHair(state, false); }
+void crossHairMoveTraced(benchmark::State& state) { moveCrossHair(state, true); }
 BENCHMARK(crossHairMove)->Unit(benchmark::kMicrosecond);
+BENCHMARK(crossHairMoveTraced)->Unit(benchmark::kMicrosecond);
 
 }   // namespace
 

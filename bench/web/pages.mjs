@@ -13,10 +13,27 @@
 //   key NAME MS                a key's press to the animation frame that
 //                              put its change on the canvas, panelplot,
 //                              median of 20 presses
+//   visit NAME ROUND ENC BROWSER REQUESTS SERVER
+//                              a first visit (a Chromium with a fresh
+//                              profile: no cache, no service worker) to a program's page or
+//                              to function-plot's (its bundle and a page
+//                              drawing y = x^2), served plain or gzipped
+//                              (ENC): bytes received as the browser counts
+//                              them (the page's responses and its service
+//                              worker's, headers included), the requests,
+//                              and the bodies as the server counts them;
+//                              until the page is drawn and 3 s after
+//   start NAME ROUND MS        a first visit's first frame on an emulated
+//                              Pixel 5 with the CPU slowed 4x, panelplot
+//                              and function-plot by turns
+//   wakes PROGRAM COUNT        timer and animation frame callbacks that
+//                              ran in 10 s on an idle page (formula shown,
+//                              pointer still)
 // The key figures want a quiet machine: a press is timed from the event's
 // own timestamp.
 //
-//   node pages.mjs BUILD-WEB REDRAWTIME
+//   node pages.mjs BUILD-WEB REDRAWTIME PEER
+// (PEER: the folder holding function-plot.js and function-plot.html)
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -24,6 +41,7 @@ import { emulate, launch, missing, openPage, serve, sleep } from '../../tests/we
 
 const buildWeb = path.resolve(process.argv[2]);
 const redrawtime = path.resolve(process.argv[3]);
+const peer = path.resolve(process.argv[4]);
 const programs = ['panelplot', 'panelplot30', 'pictureplot'];
 const lack = await missing();
 if (lack) {
@@ -51,8 +69,78 @@ function treeCpuSeconds(root) {
 
 const site = await serve(path.join(buildWeb, 'site'));
 const bench = await serve(path.join(buildWeb, 'bench'));
+const peerSite = await serve(peer);
+const gzipped = { site: await serve(path.join(buildWeb, 'site'), { gzip: true }), peer: await serve(peer, { gzip: true }) };
 const { browser, close } = await launch();
+
+// A first visit in a fresh profile (a Chromium of its own): [bytes the
+// browser received, requests].  The page's own responses are counted by
+// Chromium's network events, those its service worker answered by the
+// worker's own fetches (its resource timing's transferSize).
+async function firstVisit(address, drawn) {
+  const own = await launch();
+  const page = (await own.browser.pages())[0] || await own.browser.newPage();
+  await page.setViewport({ width: 1280, height: 960 });
+  const cdp = await page.createCDPSession();
+  await cdp.send('Network.enable');
+  const fromWorker = new Set();
+  let bytes = 0, requests = 0;
+  cdp.on('Network.responseReceived', (e) => { if (e.response.fromServiceWorker) fromWorker.add(e.requestId); });
+  cdp.on('Network.loadingFinished', (e) => {
+    if (fromWorker.has(e.requestId)) return;
+    bytes += e.encodedDataLength;
+    requests++;
+  });
+  await page.goto(address);
+  await page.waitForFunction(drawn, { timeout: 20000 });
+  await sleep(3000);
+  for (const target of own.browser.targets().filter((t) => t.type() === 'service_worker')) {
+    const worker = await target.worker();
+    const entries = await worker.evaluate(() => performance.getEntriesByType('resource').map((e) => e.transferSize));
+    for (const size of entries) if (size > 0) { bytes += size; requests++; }
+  }
+  await own.close();
+  return [bytes, requests];
+}
+
+// Each server's count of the bodies it sent, from here on.
+function serverBytes(server, from) {
+  return server.control.served.slice(from).reduce((sum, r) => sum + r.bytes, 0);
+}
+
 try {
+  for (let round = 0; round < 3; round++) {
+    for (const [enc, servers] of [['plain', { site, peer: peerSite }], ['gzip', gzipped]]) {
+      for (const name of [...programs, 'function-plot']) {
+        const server = name === 'function-plot' ? servers.peer : servers.site;
+        const from = server.control.served.length;
+        const [bytes, requests] = name === 'function-plot'
+          ? await firstVisit(`${server.url}function-plot.html`, () => window.plotted)
+          : await firstVisit(`${server.url}${name}.html`, () => Module.funcplotFrames >= 1);
+        console.log(`visit ${name} ${round} ${enc} ${bytes} ${requests} ${serverBytes(server, from)}`);
+      }
+    }
+  }
+
+  for (let round = 0; round < 7; round++) {
+    for (const name of ['panelplot', 'function-plot']) {
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      await emulate(page, ['Pixel', '5']);
+      await page.emulateCPUThrottling(4);
+      if (name === 'function-plot') {
+        await page.goto(`${peerSite.url}function-plot.html`);
+        await page.waitForFunction(() => window.plotted, { timeout: 30000 });
+        console.log(`start ${name} ${round} ${(await page.evaluate(() => window.plotted)).toFixed(0)}`);
+      } else {
+        await page.goto(`${site.url}${name}.html`);
+        await page.waitForFunction(() => Module.funcplotFirstFrame, { timeout: 30000 });
+        console.log(`start ${name} ${round} ${(await page.evaluate(() => Module.funcplotFirstFrame)).toFixed(0)}`);
+      }
+      await context.close();
+    }
+  }
+
   for (const program of programs) {
     const times = [];
     for (let i = 0; i < 5; i++) {
@@ -131,6 +219,13 @@ try {
 
   for (const program of programs) {
     const { page } = await openPage(browser, 1280, 960);
+    // Every timer and animation frame callback of the page, counted as it runs.
+    await page.evaluateOnNewDocument(() => {
+      window.wakes = 0;
+      const timer = window.setTimeout.bind(window), frame = window.requestAnimationFrame.bind(window);
+      window.setTimeout = (callback, ...rest) => timer((...a) => { window.wakes++; callback(...a); }, ...rest);
+      window.requestAnimationFrame = (callback) => frame((t) => { window.wakes++; callback(t); });
+    });
     await page.goto(`${site.url}${program}.html`);
     await page.waitForFunction(() => Module.funcplotFrames >= 1, { timeout: 10000 });
     await page.keyboard.type('sin(x)/x');
@@ -138,13 +233,14 @@ try {
     await sleep(2000);
     const pid = browser.process().pid;
     const before = treeCpuSeconds(pid);
+    const wakesBefore = await page.evaluate(() => window.wakes);
     await sleep(10000);
     const used = treeCpuSeconds(pid) - before;
+    console.log(`wakes ${program} ${await page.evaluate(() => window.wakes) - wakesBefore}`);
     console.log(`idle ${program} ${(used * 10).toFixed(2)}`);
     await page.close();
   }
 } finally {
   await close();
-  site.server.close();
-  bench.server.close();
+  for (const s of [site, bench, peerSite, gzipped.site, gzipped.peer]) await s.close();
 }

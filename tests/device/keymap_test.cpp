@@ -192,6 +192,11 @@ TEST(Keymap, TextGivesOneByteCodePerCharacter)
         {"\xD0\xB6", {128 + (0x436 & 127)}},   // Cyrillic zhe: not in 437
         {"\xE2\x82\xAC", {128 + (0x20AC & 127)}},
         {"\xF0\x9F\x98\x80", {128 + (0x1F600 & 127)}},
+        // the signs of printed formulas, as the formula line spells them
+        {"x\xC2\xB2", {'x', '^', '2'}},
+        {"\xC2\xB3", {'^', '3'}},
+        {"2\xCF\x80x", {'2', 'p', 'i', 'x'}},
+        {"\xC3\x97\xC2\xB7\xC3\xB7\xE2\x88\x92", {'*', '*', '/', '-'}},
     };
     for (const Case& c : cases) {
         int codes[8];
@@ -201,6 +206,21 @@ TEST(Keymap, TextGivesOneByteCodePerCharacter)
     }
     int two[2];
     EXPECT_EQ(translateText("abc", two, 2), 2);
+    int three[3];
+    EXPECT_EQ(translateText("xy\xC2\xB2", three, 3), 2);   // a character's codes both or neither
+}
+
+// Ctrl+V and Shift+Insert paste in the window; the page leaves them to the
+// browser, whose paste event brings the text.
+TEST(Keymap, CtrlVAndShiftInsertPaste)
+{
+    const std::vector<int> paste = {-KeyTranslation::paste};
+    EXPECT_EQ(codesOf(SDL_SCANCODE_V, KMOD_LCTRL, SDLK_v), paste);
+    EXPECT_EQ(codesOf(SDL_SCANCODE_INSERT, KMOD_LSHIFT), paste);
+    EXPECT_EQ(codesOf(SDL_SCANCODE_INSERT), (std::vector<int>{0, 82}));
+    EXPECT_EQ(codesOf(SDL_SCANCODE_B, KMOD_LCTRL, SDLK_b), (std::vector<int>{2}));
+    EXPECT_EQ(translateBrowserKey("KeyV", "v", keyCtrl).action, KeyTranslation::none);
+    EXPECT_EQ(translateBrowserKey("Insert", "Insert", keyShift).action, KeyTranslation::none);
 }
 
 TEST(Keymap, ButtonsAreLeftRightMiddle)

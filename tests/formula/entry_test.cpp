@@ -16,6 +16,9 @@
 namespace {
 
 constexpr int referenceRow = 10;   // expected text is drawn here to compare cells
+// The panel's line at this limit: "y=" from column P, its characters from F.
+const int P = panelEntryLine.blankColumn, F = panelEntryLine.firstColumn;
+std::string hashes(int n) { return std::string(size_t(n), '#'); }
 
 class EntryLine : public ::testing::Test {
 protected:
@@ -91,13 +94,25 @@ protected:
         return true;
     }
 
+    // Whether the cell at (row, column) is the caret's: blank, its two rows
+    // above the last one in the console's colour.
+    static bool caretAt(int row, int column)
+    {
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 8; ++x)
+                if (screenPixel(0, (column - 1) * 8 + x, (row - 1) * 16 + y) !=
+                    (y == 13 || y == 14 ? consoleColour : 0))
+                    return false;
+        return true;
+    }
+
     static std::string rowText(int row, int fromColumn, int toColumn)
     {
         std::string s;
         for (int c = fromColumn; c <= toColumn; ++c) {
             char shown = '?';
             for (char ch :
-                 std::string(" #y=0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ()+-*/^.;\x7f"))
+                 std::string(" #y=0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ()+-*/^.;,\x7f"))
                 if (cellShows(row, c, ch)) {
                     shown = ch;
                     break;
@@ -111,8 +126,8 @@ protected:
 TEST_F(EntryLine, PanelPromptAndEchoKeepTheCaseTyped)
 {
     EXPECT_EQ(typeLine(Script().type("Sin(X)").key(keyEnter)), "Sin(X)");
-    EXPECT_EQ(rowText(29, 1, 12), "##y=Sin(X)  ");
-    EXPECT_EQ(rowText(29, 33, 35), " ##");   // the blanking stops at column 33
+    EXPECT_EQ(rowText(29, 1, F + 7), hashes(P - 1) + "y=Sin(X)  ");
+    EXPECT_EQ(rowText(29, F + 28, F + 30), " ##");   // the blanking stops after 29 cells
 }
 
 // The prompt after a long line blanks every cell that line wrote, and no
@@ -123,7 +138,8 @@ TEST_F(EntryLine, PanelPromptBlanksEveryCellOfTheLineBefore)
         int length;
         int blankTo;
     };
-    for (const Case c : {Case{60, 64}, Case{29, 33}, Case{12, 33}}) {
+    // The caret's cell after a line is blanked as well.
+    for (const Case c : {Case{60, F + 60}, Case{29, F + 29}, Case{12, F + 28}}) {
         SCOPED_TRACE(c.length);
         formulaText[0] = '\0';
         useHeadless(Script().type(std::string(size_t(c.length), 'x').c_str()).key(13).type("x^2").key(13));
@@ -134,7 +150,7 @@ TEST_F(EntryLine, PanelPromptBlanksEveryCellOfTheLineBefore)
         readFormulaLine();
         EXPECT_STREQ(formulaText, "x^2");
         EXPECT_EQ(rowText(29, 1, 80),
-                  "##y=x^2" + std::string(size_t(c.blankTo - 7), ' ') + std::string(size_t(80 - c.blankTo), '#'));
+                  hashes(P - 1) + "y=x^2" + std::string(size_t(c.blankTo - (P + 4)), ' ') + hashes(80 - c.blankTo));
     }
 }
 
@@ -151,25 +167,26 @@ TEST_F(EntryLine, EmptyLineAndBackspaceAtTheStart)
     EXPECT_EQ(
         typeLine(Script().key(keyBackspace).key(keyBackspace).type("ab").key(keyBackspace).type("c").key(keyEnter)),
         "ac");
-    EXPECT_EQ(rowText(29, 5, 7), "ac ");
+    EXPECT_EQ(rowText(29, F, F + 2), "ac ");
     EXPECT_EQ(
         typeLine(
             Script().type("abc").key(keyBackspace).key(keyBackspace).key(keyBackspace).key(keyBackspace).key(keyEnter)),
         "");
-    EXPECT_EQ(rowText(29, 3, 8), "y=    ");
+    EXPECT_EQ(rowText(29, P, P + 5), "y=    ");
 }
 
-TEST_F(EntryLine, OnlyPrintableCodesAreTaken)
+// Control codes and extended keys type nothing; 127..255, characters the
+// line cannot take, are kept in it for the scanner to refuse.
+TEST_F(EntryLine, ControlCodesTypeNothing)
 {
     Script s;
     s.type("1");
     for (int code = 1; code < 32; ++code)
         if (code != keyBackspace && code != keyEnter) s.key(code);
-    for (int code = 128; code < 256; ++code) s.key(code);
-    s.key(127).extended(scanUp).extended(scanLeft).extended(scanRight).extended(scanDown).extended(scanF1).key(
-        keyEnter);
-    EXPECT_EQ(typeLine(s), "1\x7f");               // extended keys type nothing
-    EXPECT_EQ(rowText(29, 5, 11), "1\x7f     ");   // code 127 shows the house
+    s.key(127).key(128).key(227).key(255);
+    s.extended(scanUp).extended(scanLeft).extended(scanRight).extended(scanDown).extended(scanF1).key(keyEnter);
+    EXPECT_EQ(typeLine(s), "1\x7f\x80\xe3\xff");
+    EXPECT_EQ(rowText(29, F, F + 1), "1\x7f");   // 127 shows the house; not marked
 }
 
 TEST_F(EntryLine, TheLimitStopsTakingKeysUntilBackspace)
@@ -178,17 +195,33 @@ TEST_F(EntryLine, TheLimitStopsTakingKeysUntilBackspace)
     EXPECT_EQ(typeLine(Script().type((sixty + "89").c_str()).key(keyEnter)), sixty);
     EXPECT_EQ(typeLine(Script().type((sixty + "8").c_str()).key(keyBackspace).type("9").key(keyEnter)),
               sixty.substr(0, 59) + "9");
-    EXPECT_TRUE(cellShows(29, 5 + 59, '9'));
+    EXPECT_TRUE(cellShows(29, F + 59, '9'));
 }
 
-TEST_F(EntryLine, ScanFormulaAsksAgainUntilALineIsAccepted)
+// A refused line stays as typed, the insertion point on its first
+// character at fault, its reason in the plot area until the next key,
+// which puts back what the reason covered.
+TEST_F(EntryLine, ARefusedLineStaysWithItsReasonUntilAKey)
 {
-    useHeadless(Script().type("x+y").key(keyEnter).type("(x").key(keyEnter).type("2*X").key(keyEnter));
-    setVideoMode(18);
+    const Script refused = Script().type("X+Y").key(keyEnter);
+    auto start = [](const Script& keys) {
+        useHeadless(keys);
+        setVideoMode(18);
+        setTextPosition(panelEntryLine.reasonRow, 1);
+        outText(hashes(80).c_str());
+    };
+    start(refused);
+    EXPECT_THROW(scanFormula(), HeadlessScriptEnd);
+    EXPECT_EQ(rowText(panelEntryLine.reasonRow, 1, 28), hashes(4) + "two variables, x and y" + "##");
+    EXPECT_EQ(rowText(29, P, F + 1), "y=X+");
+    EXPECT_TRUE(cellIs(29, F + 2, 'Y', 0, consoleColour));   // the point on the second variable
+
+    start(Script(refused).extended(scanDelete).type("1").key(keyEnter));
     scanFormula();
-    EXPECT_STREQ(formulaText, "2*x");
+    EXPECT_STREQ(formulaText, "x+1");
     EXPECT_EQ(tokenList.lastIndex, 2);
-    EXPECT_EQ(rowText(29, 3, 8), "y=2*X ");   // each attempt blanks the line again
+    EXPECT_EQ(rowText(panelEntryLine.reasonRow, 1, 80), hashes(80));
+    EXPECT_EQ(rowText(29, P, F + 3), "y=X+1 ");
 }
 
 struct KeysCase {
@@ -250,9 +283,9 @@ TEST_F(EntryLine, EditingKeysActAtTheInsertionPoint)
         EXPECT_EQ(typeLine(Script(c.keys).key(keyEnter)), c.line);
         // What the program writes next lands after the line, never on it.
         EXPECT_EQ(screen.textRow, 29);
-        EXPECT_GE(screen.textColumn, 5 + int(c.line.size()));
+        EXPECT_GE(screen.textColumn, F + int(c.line.size()));
         // Ended, the line shows plainly, with the cells it left blank.
-        EXPECT_EQ(rowText(29, 5, 6 + int(c.line.size())), c.line + "  ");
+        EXPECT_EQ(rowText(29, F, F + 1 + int(c.line.size())), c.line + "  ");
     }
 }
 
@@ -280,7 +313,7 @@ TEST_F(EntryLine, UpAndDownStepThroughTheLinesTypedBefore)
         clearFormulaHistory();
         enterLines({"1", "x+y", "sqr(x)/2"});
         EXPECT_EQ(typeLine(Script(c.keys).key(keyEnter)), c.line);
-        EXPECT_EQ(rowText(29, 5, 14), c.line + std::string(10 - c.line.size(), ' '));   // no tail of a longer line
+        EXPECT_EQ(rowText(29, F, F + 9), c.line + std::string(10 - c.line.size(), ' '));   // no tail of a longer line
     }
 }
 
@@ -336,18 +369,22 @@ TEST_F(EntryLine, ARejectedLineComesBackAsTyped)
     scanFormula();
     EXPECT_STREQ(formulaText, "sin(x)");
     EXPECT_EQ(tokenList.lastIndex, 3);
-    EXPECT_EQ(rowText(29, 3, 12), "y=Sin(X)  ");
+    EXPECT_EQ(rowText(29, P, P + 9), "y=Sin(X)  ");
 
     // Accepted and rejected lines alike are kept: Up twice is the rejected one.
     typeUnfinished(ups(Script(), 2));
-    EXPECT_EQ(rowText(29, 3, 12), "y=Sin(X+Y ");
+    EXPECT_EQ(rowText(29, P, P + 8), "y=Sin(X+Y");
+    EXPECT_TRUE(caretAt(29, F + 7));
     typeUnfinished(ups(Script(), 1));
-    EXPECT_EQ(rowText(29, 3, 12), "y=Sin(X)  ");
+    EXPECT_EQ(rowText(29, P, P + 7), "y=Sin(X)");
+    EXPECT_TRUE(caretAt(29, F + 6));
+    EXPECT_EQ(rowText(29, F + 7, F + 9), "   ");
 }
 
 // Inside the line the cell under the insertion point shows its character
-// in the console's colours swapped; every other cell as plain typing draws
-// it, the cells a deletion vacated blank.
+// in the console's colours swapped, at its end the caret underlines the
+// empty cell; every other cell as plain typing draws it, the cells a
+// deletion vacated blank.
 TEST_F(EntryLine, TheCellUnderTheInsertionPointIsInverted)
 {
     struct Case {
@@ -360,7 +397,8 @@ TEST_F(EntryLine, TheCellUnderTheInsertionPointIsInverted)
     const Case cases[] = {
         {"Left twice", Script(abcd).extended(scanLeft).extended(scanLeft), "abcd", 2},
         {"Home", Script(abcd).extended(scanHome), "abcd", 0},
-        {"End: no mark", Script(abcd).extended(scanLeft).extended(scanEnd), "abcd", 4},
+        {"End: the caret after the line", Script(abcd).extended(scanLeft).extended(scanEnd), "abcd", 4},
+        {"the empty prompt: the caret", Script(), "", 0},
         {"Delete in the middle", Script(abcd).extended(scanLeft).extended(scanLeft).extended(scanDelete), "abd", 2},
         {"Delete of the last", Script(abcd).extended(scanLeft).extended(scanDelete), "abc", 3},
         {"Backspace in the middle", Script(abcd).extended(scanLeft).extended(scanLeft).key(keyBackspace), "acd", 1},
@@ -372,8 +410,9 @@ TEST_F(EntryLine, TheCellUnderTheInsertionPointIsInverted)
         for (int i = 0; i < 6; ++i) {
             SCOPED_TRACE(i);
             const int n = int(c.line.size());
-            if (i == c.point && i < n) EXPECT_TRUE(cellIs(29, 5 + i, c.line[size_t(i)], 0, consoleColour));
-            else EXPECT_TRUE(cellIs(29, 5 + i, i < n ? c.line[size_t(i)] : ' ', consoleColour, 0));
+            if (i == c.point && i < n) EXPECT_TRUE(cellIs(29, F + i, c.line[size_t(i)], 0, consoleColour));
+            else if (i == c.point) EXPECT_TRUE(caretAt(29, F + i));
+            else EXPECT_TRUE(cellIs(29, F + i, i < n ? c.line[size_t(i)] : ' ', consoleColour, 0));
         }
     }
 }

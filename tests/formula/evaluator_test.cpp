@@ -66,14 +66,17 @@ const Case cases[] = {
     {"x(x-1)", 4, 12},
     {"(x-1)(x+1)", 3, 8},
     {"1/2x", 6, 3},
-    {"12 34", 0, 408},
     {"2x+1", 5, 11},
     {"x 2", 5, 10},
     {"2(3)", 0, 6},
     {"x(2)", 5, 10},
     {"-2x", 3, -6},
     {"2-3x", 1, -1},
-    {"8/2 2", 0, 8},
+    {"8/2(2)", 0, 8},
+    {"pi", 0, 3.141592653589793},
+    {"2pi", 0, 2 * 3.141592653589793},
+    {"abs(x-5)", 2, 3},
+    {"abs -x", -0.5, 0.5},
     {"0^2", 0, 0},
     {"2^(0-1)", 0, 0.5},
     {"1/x", 4, 0.25},
@@ -148,9 +151,29 @@ TEST(Evaluator, FunctionsTakeTheSlotAfterThem)
         {"2 sin x", 2 * std::sin(x)},
         {"2sin(x)", 2 * std::sin(x)},
         {"sin x cos x", std::sin(x) * std::cos(x)},
-        {"sin 2x", std::sin(2) * x},
+        {"sin 2x", std::sin(2 * x)},
+        {"log 2x", std::log(2 * x)},
+        {"sqr 2x", std::sqrt(2 * x)},
+        {"sin 2x cos x", std::sin(2 * x) * std::cos(x)},
+        {"sin 2x^2", std::pow(std::sin(2 * x), 2)},
+        {"sin x 2", std::sin(x * 2)},
+        {"sin 2(x+1)", std::sin(2 * (x + 1))},
+        {"sin(x)x", std::sin(x) * x},
+        {"sin cos x 2", std::sin(std::cos(x * 2))},
+        {"sin(pi x)", std::sin(3.141592653589793 * x)},
+        {"sqrt x", std::sqrt(x)},
+        {"ln x", std::log(x)},
+        {"abs x", x},
+        {"sin^2 x", std::pow(std::sin(x), 2)},
+        {"cos^2(x/2)", std::pow(std::cos(x / 2), 2)},
+        {"log^3 x", std::pow(std::log(x), 3)},
+        {"sin^(1/2) x", std::pow(std::sin(x), 0.5)},
+        {"sin^2 2x", std::pow(std::sin(2 * x), 2)},
+        {"2^sin^2 x", std::pow(2, std::pow(std::sin(x), 2))},
+        {"sin sin^2 x", std::sin(std::pow(std::sin(x), 2))},
+        {"-cos^2 x", -std::pow(std::cos(x), 2)},
         {"x sin x^2", x * std::pow(std::sin(x), 2)},
-        {"sin -x 3", std::sin(-x) * 3},
+        {"sin -x 3", std::sin(-x * 3)},
         {"sin x^+x^2", std::pow(std::sin(x), std::pow(x, 2))},
     };
     for (const auto& c : functionCases) {
@@ -160,17 +183,50 @@ TEST(Evaluator, FunctionsTakeTheSlotAfterThem)
     }
 }
 
-TEST(Evaluator, LinesThatAreNotFormulasFault)
+// The scanner refuses what the grammar does not read; a token list that
+// holds such a line anyway faults at every sample.
+TEST(Evaluator, ListsThatAreNotFormulasFault)
 {
-    const char* faulty[] = {"",     "   ",   "()",      ")x(",       "x+",       "x+sin",  "2*",    "*2",
-                            "sin",  "2^",    "-",       "2**3",      "x^^2",     "(x)+()", "sin()", "2*(3+)",
-                            "x-*2", "sin -", "sin -x^", "sin -x^*2", "sin -sin", "sin(-)", "x()",   "2 sin"};
-    for (const char* formula : faulty) {
-        for (double x : {0.0, 1.0, -2.5}) {
-            const Value r = evaluate(formula, x);
-            EXPECT_TRUE(r.fault) << "'" << formula << "' at " << x;
+    constexpr uint8_t n = tokenNumber, v = tokenVariable, s = tokenSin;
+    const std::vector<uint8_t> faulty[] = {
+        {},
+        {'(', ')'},
+        {')', v, '('},
+        {v, '+'},
+        {v, '+', s},
+        {n, '*'},
+        {'*', n},
+        {s},
+        {n, '^'},
+        {'-'},
+        {n, '*', '*', n},
+        {v, '^', '^', n},
+        {s, '(', ')'},
+        {n, '*', '(', n, '+', ')'},
+        {s, '-'},
+        {s, '-', v, '^'},
+        {v, '(', ')'},
+        {n, s},
+        {n, '*', '*', s, '(', v, ')'},
+        {s, v, '+', s},
+        {s, v, '+', '(', tokenCos, ')'},
+    };
+    // Not even a function the sweep reached writes its "TLOSS error" line.
+    ::testing::internal::CaptureStderr();
+    for (const auto& codes : faulty) {
+        for (size_t k = 0; k < codes.size(); ++k) {
+            tokenList.codes[k] = codes[k];
+            tokenList.values[k] = 2;
+        }
+        tokenList.lastIndex = int16_t(int(codes.size()) - 1);
+        for (double x : {0.0, 1.0, -2.5, 3e9}) {
+            mathFault = 0;
+            evaluateFormula(x);
+            EXPECT_EQ(mathFault, 1) << "list of " << codes.size() << " codes, first "
+                                    << int(codes.empty() ? 0 : codes[0]);
         }
     }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 // Pairs that must agree bit for bit at every argument.
@@ -199,7 +255,20 @@ TEST(Evaluator, EquivalentReadings)
         {"1/2x", "(1/2)*x"},
         {"2x^2", "2*x^2"},
         {"x^2x", "x^2*x"},
-        {"sin 2x", "(sin 2)*x"},
+        {"sin 2x", "sin(2*x)"},
+        {"sqrt x", "sqr x"},
+        {"ln x", "log x"},
+        {"sin^2 x", "(sin x)^2"},
+        {"cos^2(x/2)", "(cos(x/2))^2"},
+        {"log^3 x", "(log x)^3"},
+        {"sin 2x cos x", "sin(2*x)*cos(x)"},
+        {"sin 2x^2", "(sin(2*x))^2"},
+        {"2 sin x", "2*sin(x)"},
+        {"sin(x)(x+1)", "sin(x)*(x+1)"},
+        {"sin -x^2 x", "sin(-(x^2)*x)"},
+        {"exp -x 2", "exp(-x*2)"},
+        {"sin pi x", "sin(pi*x)"},
+        {"PI x", "3.141592653589793*x"},
         {"sin x cos x", "sin(x)*cos(x)"},
         {"2 sin -x^2", "2*sin(-(x^2))"},
         {"x.5", "x*0.5"},
@@ -240,8 +309,9 @@ TEST(Evaluator, EachNewLineIsEvaluatedAsItself)
         bool fault;
         double f;
     } sequence[] = {
-        {"x+1", false, 3},   {"x+2", false, 4}, {"x-2", false, 0},        {"x/0.5", false, 4},    {"x/0", true, 0},
-        {"x/4", false, 0.5}, {"x/4+", true, 0}, {"sin(x)*0+7", false, 7}, {"sin(x)*0+", true, 0}, {"x*0+7", false, 7},
+        {"x+1", false, 3},       {"x+2", false, 4},   {"x-2", false, 0},   {"x/0.5", false, 4},
+        {"x/0", true, 0},        {"x/4", false, 0.5}, {"x/4*x", false, 1}, {"sin(x)*0+7", false, 7},
+        {"sin(x)*0/0", true, 0}, {"x*0+7", false, 7},
     };
     for (const auto& s : sequence) {
         const Value r = evaluate(s.formula, 2);
@@ -260,7 +330,7 @@ struct Slot {
 };
 using Slots = std::vector<Slot>;
 
-bool isFunction(int c) { return c >= tokenCos && c <= tokenSqr; }
+bool isFunction(int c) { return c >= tokenCos && c <= tokenAbs; }
 bool isSign(int c) { return c == '+' || c == '-'; }
 
 // The "TLOSS error" lines of the line being read, written only if it is a
@@ -287,6 +357,7 @@ double referenceFunction(int k, double a, bool& bad)
     case tokenExp: r = std::exp(a); break;
     case tokenLog: r = std::log(a); break;
     case tokenSqr: r = std::sqrt(a); break;
+    case tokenAbs: r = std::fabs(a); break;
     }
     bad |= !std::isfinite(r);
     return r;
@@ -440,15 +511,20 @@ std::string expression(std::mt19937_64& g, int depth)
 std::string operand(std::mt19937_64& g, int depth)
 {
     static const char* numbers[] = {"2", "0.5", "3", "10", "1.5", "7", "0", "1"};
-    static const char* functions[] = {"cos", "sin", "tan", "ctg", "exp", "log", "sqr"};
-    switch (g() % (depth > 2 ? 3 : 7)) {
+    static const char* functions[] = {"cos", "sin", "tan", "ctg", "exp", "log", "sqr", "abs", "sqrt", "ln"};
+    static const char* powers[] = {"^2 ", "^3", "^(1/2)", "^0.5 "};
+    switch (g() % (depth > 2 ? 3 : 9)) {
     case 0: return numbers[g() % 8];
     case 1:
     case 2: return "x";
     case 3: return wrap("(", expression(g, depth + 1), ")");
-    case 4: return wrap(functions[g() % 7], wrap("(", expression(g, depth + 1), ")"), "");
+    case 4: return wrap(functions[g() % 10], wrap("(", expression(g, depth + 1), ")"), "");
+    case 7:   // a power before the operand, and operands side by side after it
+        return wrap(functions[g() % 10], std::string(g() % 2 ? powers[g() % 4] : " ") + operand(g, depth + 1),
+                    g() % 2 ? "x" : " (x-1)");
+    case 8: return g() % 2 ? "pi" : "2pi";
     case 5:
-        return wrap(functions[g() % 7],
+        return wrap(functions[g() % 10],
                     wrap(g() % 3 == 0 ? " "
                          : g() % 2    ? " -"
                                       : " +",
@@ -460,11 +536,11 @@ std::string operand(std::mt19937_64& g, int depth)
 
 std::string soup(std::mt19937_64& g)
 {
-    static const char* pieces[] = {"x", "2", "0.5",  "+",    "-",    "*",    "/", "^",
-                                   "(", ")", "sin ", "exp ", "log ", "ctg ", " ", "cos -"};
+    static const char* pieces[] = {"x",    "2",    "0.5",  "+",    "-", "*",     "/",  "^",      "(",    ")",
+                                   "sin ", "exp ", "log ", "ctg ", " ", "cos -", "pi", "sin^2 ", "abs ", "sqrt "};
     std::string s;
     const int n = 1 + int(g() % 20);
-    for (int i = 0; i < n; ++i) s += pieces[g() % 16];
+    for (int i = 0; i < n; ++i) s += pieces[g() % 20];
     return s;
 }
 
@@ -487,8 +563,8 @@ TEST(Evaluator, BitIdenticalToThePlainReading)
         if (int(f.size()) <= formulaLimit && scanFormulaText(f.c_str())) formulas.push_back(f);
     }
     // The generator reaches every sign after an operator or a function name.
-    for (const char* piece :
-         {"^+", "^-", "*+", "*-", "/+", "/-", "++", "--", "-+", "sin +", "cos -", "sqr +", "ctg -", ")(", "x(", ")x"}) {
+    for (const char* piece : {"^+",    "^-",    "*+", "*-", "/+", "/-",  "++",     "--", "-+",  "sin +", "cos -",
+                              "sqr +", "ctg -", ")(", "x(", ")x", "^2 ", "^(1/2)", "pi", "abs", "sqrt",  "ln"}) {
         bool found = false;
         for (const std::string& f : formulas) found |= f.find(piece) != std::string::npos;
         EXPECT_TRUE(found) << piece;

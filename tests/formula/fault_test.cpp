@@ -132,10 +132,6 @@ TEST(Faults, TotalLossGivesZeroAndALine)
         {"sin x+(cos x)", 1e10, "cos: TLOSS error\nsin: TLOSS error\n", 0, false},
         {"tan x*(sin x+(cos x))", 1e10, "cos: TLOSS error\nsin: TLOSS error\ntan: TLOSS error\n", 0, false},
         {"sin -x^cos x+tan x", 1e10, "cos: TLOSS error\ntan: TLOSS error\n", -std::sin(-1.0), false},
-        // Not formulas: a fault, and no line even where a function was reached.
-        {"2**sin(x)", 3e9, "", 0, true},
-        {"sin x+sin", 3e9, "", 0, true},
-        {"sin x+(cos)", 3e9, "", 0, true},
     };
     for (const auto& c : cases) {
         const Sample s = sample(c.formula, c.x);

@@ -7,22 +7,32 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
 TEST(Limit30, TheListHoldsThirtyTokens)
 {
     ASSERT_EQ(formulaLimit, 30);
-    static_assert(sizeof tokenList.codes == 30 && sizeof tokenList.values == 30 * sizeof(double));
-    std::string line = "1";
-    while (line.size() < 29) line += "+1";   // 29 characters: 15
-    line += "+x+1";                          // cut to 30: ...+1+ -> faults, no overrun
-    ASSERT_TRUE(scanFormulaText(line.c_str()));
+    static_assert(sizeof tokenList.codes == 90 && sizeof tokenList.values == 90 * sizeof(double));
+    std::string line = "-1";
+    while (line.size() < 30) line += "+1";                 // 30 one-character tokens
+    ASSERT_TRUE(scanFormulaText((line + "+x").c_str()));   // cut at 30
     EXPECT_EQ(std::strlen(formulaText), 30u);
     EXPECT_EQ(tokenList.lastIndex, 29);
     mathFault = 0;
-    evaluateFormula(1);
-    EXPECT_EQ(mathFault, 1);   // ends in "+"
+    EXPECT_EQ(evaluateFormula(1), -13);
+    EXPECT_EQ(mathFault, 0);
+
+    // Powers before operands, written as groups, take the most tokens a
+    // line can give: seven of them in 29 characters.
+    ASSERT_TRUE(scanFormulaText("ln^2ln^2ln^2ln^2ln^2ln^2ln^2x"));
+    EXPECT_EQ(tokenList.lastIndex, 7 * (3 + 4) + 1 - 1);   // each name, "^" and 2 in two groups
+    double f = 2.5;
+    for (int k = 0; k < 7; ++k) f = std::log(f) * std::log(f);
+    mathFault = 0;
+    EXPECT_NEAR(evaluateFormula(2.5), -f, 1e-12);
+    EXPECT_EQ(mathFault, 0);
 
     ASSERT_TRUE(scanFormulaText("((((((((((((((x))))))))))))))"));   // 29 tokens, 14 deep
     mathFault = 0;

@@ -35,13 +35,21 @@ const Accepted acceptedLines[] = {
     {"0.5", {{n, 0.5}}, 0},
     {"5.", {{n, 5}}, 0},
     {"x.5", {{v, 0}, {n, 0.5}}, 0},
-    {"5. .5", {{n, 5}, {n, 0.5}}, 0},
-    {"x.+.", {{v, 0}, {'+', 0}}, 0},   // points with no digit make no number
+    {"x.+1", {{v, 0}, {'+', 0}, {n, 1}}, 0},   // points with no digit make no number
     {"2x", {{n, 2}, {v, 0}}, 0},
-    {"12 34", {{n, 12}, {n, 34}}, 0},
+    {"2 pi", {{n, 2}, {n, 3.141592653589793}}, 0},   // pi is a name, not a number run
+    {"PI", {{n, 3.141592653589793}}, 0},
+    {"ln x+sqrt x+abs x", {{tokenLog, 0}, {v, 0}, {'+', 0}, {tokenSqr, 0}, {v, 0}, {'+', 0}, {tokenAbs, 0}, {v, 0}}, 0},
+    // a function's operand run and power, written as the groups they are
+    {"sin 2x", {{tokenSin, 0}, {'(', 0}, {n, 2}, {v, 0}, {')', 0}}, 1},
+    {"sin^2 x", {{'(', 0}, {'(', 0}, {tokenSin, 0}, {v, 0}, {')', 0}, {'^', 0}, {n, 2}, {')', 0}}, 2},
+    {"sin^2 2x",
+     {{'(', 0}, {'(', 0}, {tokenSin, 0}, {'(', 0}, {n, 2}, {v, 0}, {')', 0}, {')', 0}, {'^', 0}, {n, 2}, {')', 0}},
+     3},
+    {"sin(x)x", {{tokenSin, 0}, {'(', 0}, {v, 0}, {')', 0}, {v, 0}}, 1},   // a group closes the operand
+    {"2 sin x", {{n, 2}, {tokenSin, 0}, {v, 0}}, 0},
     {"", {}, 0},
     {"    ", {}, 0},
-    {")x(", {{')', 0}, {v, 0}, {'(', 0}}, 1},
     {"(1+2)-3*4/5^6",
      {{'(', 0},
       {n, 1},
@@ -76,21 +84,70 @@ TEST(Scanner, AcceptedLinesGiveTheirTokens)
     }
 }
 
-TEST(Scanner, RejectedLinesLeaveTheListEmpty)
+// Each refused line: its reason and its first character at fault.
+TEST(Scanner, RefusedLinesSayWhyAndWhere)
 {
-    const char* rejected[] = {
-        "x,2",   "2x!",     "[x]",     "x\x7f", "x\t",     // a character outside the set
-        "pi",    "sinx",    "sqrt(x)", "xx+1",             // letter runs of 2 or 4 and more
-        "x+y",   "x+abc",   "s i n x", "X+y",              // a second variable letter
-        "(x+1",  "x)",      "((x)",                        // parenthesis counts differ
-        "1.2.3", "2.5.3+x", "1..2",    "..5",   "x+.5.",   // a number run with a second point
+    const struct {
+        const char* line;
+        int at;
+        const char* reason;
+    } refused[] = {
+        {"x,2", 1, "use a point: 1.5"},
+        {"2x!", 2, "unknown character"},
+        {"[x]", 0, "unknown character"},
+        {"x\x7f", 1, "unknown character"},
+        {"x\t", 1, "unknown character"},
+        {"x\xe3", 1, "unknown character"},   // a character the line cannot take, kept in it
+        {"sinx", 0, "sin x?"},
+        {"2+sqrtx", 2, "sqrt x?"},
+        {"sincos x", 0, "sin cos?"},
+        {"xx+1", 0, "unknown name: xx"},
+        {"sqrtxy", 0, "unknown name: sqrtxy"},
+        {"x+y", 2, "two variables, x and y"},
+        {"x+abc", 2, "two variables, x and a"},
+        {"s i n x", 2, "two variables, s and i"},
+        {"X+y", 2, "two variables, x and y"},
+        {"e^x", 2, "e is a variable here: exp(x) is e^x"},
+        {"x*e", 2, "e is a variable here: exp(x) is e^x"},
+        {"(x+1", 0, "( without its )"},
+        {"((x)", 0, "( without its )"},
+        {"x)", 1, ") without its ("},
+        {")x(", 0, ") without its ("},
+        {"1.2.3", 3, "a second point in a number"},
+        {"2.5.3+x", 3, "a second point in a number"},
+        {"1..2", 2, "a second point in a number"},
+        {"x+.5.", 4, "a second point in a number"},
+        {"5 .5x", 2, "two numbers side by side"},
+        {"12 34", 3, "two numbers side by side"},
+        {"1 000", 2, "two numbers side by side"},
+        {"5. .5", 3, "two numbers side by side"},
+        {"x+", 1, "+ without its operand"},
+        {"*x", 0, "* without its operand"},
+        {"2**3", 1, "* without its operand"},
+        {"2*-", 2, "- without its operand"},
+        {"(x+)", 2, "+ without its operand"},
+        {"sin", 0, "sin without its operand"},
+        {"x+ln", 2, "ln without its operand"},
+        {"sin -", 4, "- without its operand"},
+        {"sin^2", 0, "sin without its operand"},
+        {"()", 0, "empty parentheses"},
+        {"x+sin()", 5, "empty parentheses"},
+        {"sin^-1 x", 4, "sin^-1 is unclear: write 1/sin x"},
+        {"sin^x x", 4, "sin^ takes a number: sin^2 x"},
+        {"cos^", 3, "cos^ takes a number: cos^2 x"},
     };
-    for (const char* line : rejected) {
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.line);
         ASSERT_TRUE(scanFormulaText("x"));
-        EXPECT_FALSE(scanFormulaText(line)) << line;
-        EXPECT_EQ(tokenList.lastIndex, -1) << line;
-        EXPECT_EQ(tokenList.pairCount, 0) << line;
+        EXPECT_FALSE(scanFormulaText(r.line));
+        EXPECT_EQ(tokenList.lastIndex, -1);
+        EXPECT_EQ(tokenList.pairCount, 0);
+        EXPECT_EQ(formulaRefusal.at, r.at);
+        EXPECT_STREQ(formulaRefusal.reason, r.reason);
     }
+    // The empty line stays accepted: it draws no curve.
+    EXPECT_TRUE(scanFormulaText(""));
+    EXPECT_TRUE(scanFormulaText("   "));
 }
 
 TEST(Scanner, FoldsTheLineToLowerCaseInPlace)
@@ -102,13 +159,12 @@ TEST(Scanner, FoldsTheLineToLowerCaseInPlace)
 TEST(Scanner, ALineOfTheLimitFillsTheList)
 {
     ASSERT_EQ(formulaLimit, 60);
-    std::string line = "1";
-    while (int(line.size()) < formulaLimit) line += "+1";
-    line.resize(size_t(formulaLimit));   // 1+1+...+1+ : 60 one-character tokens
+    std::string line = "-1";
+    while (int(line.size()) < formulaLimit) line += "+1";   // -1+1+...+1 : 60 one-character tokens
     ASSERT_TRUE(scanFormulaText(line.c_str()));
     EXPECT_EQ(tokenList.lastIndex, formulaLimit - 1);
     // A longer text is cut at the limit, as the entry line would.
-    ASSERT_TRUE(scanFormulaText((line + "2345").c_str()));
+    ASSERT_TRUE(scanFormulaText((line + "+2345").c_str()));
     EXPECT_EQ(tokenList.lastIndex, formulaLimit - 1);
     EXPECT_EQ(std::strlen(formulaText), size_t(formulaLimit));
 }

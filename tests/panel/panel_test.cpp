@@ -83,9 +83,11 @@ TEST(PanelScreen, CornersLabelsAndTemporaryBorder)
         EXPECT_GT(white, 0) << a.left << "," << a.top;
         EXPECT_EQ(other, 0) << a.left << "," << a.top;
     }
-    // The temporary border round the right panel leaves no trace.
+    // The temporary border round the right panel leaves no trace; the
+    // formula line's box, wide enough for 60 characters and the caret,
+    // reaches across it.
     for (int y = 0; y < 480; ++y) {
-        EXPECT_EQ(pixel(507, y), 7) << y;
+        EXPECT_EQ(pixel(507, y), y >= 446 && y <= 463 ? 0 : 7) << y;
         EXPECT_EQ(pixel(639, y), 7) << y;
     }
     for (int x = 507; x < 640; ++x) EXPECT_EQ(pixel(x, 0), 7) << x;
@@ -149,21 +151,50 @@ TEST(PanelLoop, KnobPressSetsTheSpanAtOnce)
     EXPECT_EQ(plotView.originUnitsY, 11.5);
 }
 
-TEST(PanelLoop, DragEndsWhenThePointerLeavesTheTrack)
+// A press on the knob keeps it while the button is held, wherever the
+// pointer goes: the knob follows the row kept inside the track and stays
+// where the release leaves it.
+TEST(PanelLoop, TheKnobHoldsOnWhereverThePointerGoes)
 {
     struct Case {
-        int lastInside, outside, knob, span;
+        int x, y, knob, span;
     };
-    const Case cases[] = {{226, 225, 226, 1}, {349, 350, 349, 42}};
+    const Case cases[] = {
+        {560, 226, 226, 1},   {560, 225, 226, 1},  {560, 349, 349, 42}, {560, 350, 349, 42},
+        {560, -5000, 226, 1}, {300, 0, 226, 1},    {100, 479, 349, 42}, {640, 300, 300, 26},
+        {20, 260, 260, 12},   {565, 454, 349, 42},   // over EXIT
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
         Script s = formula();
-        run(hold(s, 560, 292, 1)
-                .mouse(560, 270, 1)
-                .mouse(560, c.lastInside, 1)
-                .mouse(560, c.outside, 1)
-                .mouse(560, c.outside, 0));
+        HeadlessRun r = run(hold(s, 560, 292, 1).mouse(560, 270, 1).mouse(c.x, c.y, 1).mouse(c.x, c.y, 0).idle(4));
+        EXPECT_TRUE(r.endedByScript);
+        EXPECT_EQ(r.pauses, 0);
         EXPECT_EQ(sliderKnobY, c.knob);
         EXPECT_EQ(plotView.spanUnits, c.span);
+        EXPECT_EQ(pixel(555, c.knob), 15);   // the knob is drawn there
+    }
+}
+
+// NEW and EXIT act only for a press begun on them: a drag from the knob,
+// the plot or a band passing over them or released there does nothing.
+TEST(PanelLoop, ButtonsActOnlyForAPressBegunOnThem)
+{
+    const Box buttons[] = {{565, 454, 0, 0}, {565, 422, 0, 0}};   // EXIT, NEW: a point inside
+    for (const Box& b : buttons) {
+        struct Case {
+            const char* from;
+            int x, y;
+        };
+        const Case cases[] = {{"the knob", 565, 292}, {"the plot", 300, 200}, {"the right band", 495, 422}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.from << " to " << b.left << "," << b.top);
+            Script s = formula();
+            HeadlessRun r = run(hold(s, c.x, c.y, 1).mouse(b.left, b.top, 1).idle(4).mouse(b.left, b.top, 0).idle(4));
+            EXPECT_TRUE(r.endedByScript);
+            EXPECT_EQ(r.pauses, 0);   // no press animation
+            EXPECT_EQ(screen.mode, 18);
+        }
     }
 }
 
@@ -333,6 +364,37 @@ TEST(PanelLoop, TheReadoutNamesTheCrossingAfterEveryRedraw)
             .idle(4));
     EXPECT_STREQ(readoutTextX, "-10.");   // the new formula's cross-hair at (20, 20)
     EXPECT_STREQ(readoutTextY, "10.");
+}
+
+// T or t toggles trace; moving, panning, zooming and a new formula keep it,
+// and its readout's Y is f at the X shown.
+TEST(PanelLoop, TraceStaysOnThroughViewChangesAndNewFormulas)
+{
+    struct Case {
+        const char* name;
+        Script script;
+        bool trace;
+        double slope;   // f(x) = slope * x
+    };
+    Case cases[] = {
+        {"T and a move", formula("x/2").key('T').mouse(300, 100).idle(4), true, 0.5},
+        {"a pan, + and the wheel",
+         formula("x/2").key('t').mouse(300, 100).idle(4).extended(scanRight).key('+').wheel(-3).idle(4), true, 0.5},
+        {"a new formula", formula("x/2").key('T').mouse(300, 100).idle(4).key(keyEnter).type("3x").key(keyEnter), true,
+         3},
+        {"T twice", formula("x/2").key('T').mouse(300, 100).idle(4).key('t').idle(4), false, 0},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(c.script.idle(4));
+        const PlotView& v = plotView;
+        EXPECT_EQ(v.trace, c.trace);
+        const double x = double(v.crossX - v.originPixelX) / v.scaleX;
+        char y[16];
+        formatReadout(c.trace ? c.slope * x : double(v.originPixelY - v.crossY) / v.scaleY, y);
+        EXPECT_STREQ(readoutTextY, y);
+        EXPECT_EQ(v.crossX, 300);
+    }
 }
 
 TEST(PanelLoop, OtherKeysRedrawUnchanged)

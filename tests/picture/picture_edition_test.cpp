@@ -356,6 +356,47 @@ TEST_F(PictureEdition, ReadoutShowsTheCrossHairsFormulaCoordinates)
     }
 }
 
+// The regions act only for a press begun on them: a drag from the plot, a
+// band or another region passing over them or released there does nothing.
+TEST_F(PictureEdition, RegionsActOnlyForAPressBegunOnThem)
+{
+    struct Case {
+        int fromX, fromY, toX, toY;
+        int span;   // from span 24
+    };
+    const Case cases[] = {
+        {300, 200, 540, 265, 24},   // plot to zoom in
+        {300, 200, 605, 265, 24},   // plot to zoom out
+        {540, 265, 605, 265, 22},   // zoom in (acts on the press) to zoom out
+        {605, 265, 540, 265, 26},   // zoom out to zoom in
+        {300, 200, 540, 310, 24},   // plot to new formula
+        {605, 345, 540, 310, 24},   // bottom band to new formula
+        {300, 200, 605, 310, 24},   // plot to exit
+        {540, 265, 605, 310, 22},   // zoom in to exit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fromX << "," << c.fromY << " to " << c.toX << "," << c.toY);
+        Script s = formula();
+        s.type("--").idle(4);
+        s.mouse(c.fromX, c.fromY, 1).mouse(c.fromX, c.fromY, 1).mouse(c.toX, c.toY, 1).idle(20);
+        s.mouse(c.toX, c.toY, 0).idle(4);
+        HeadlessRun r = run(s);
+        EXPECT_TRUE(r.endedByScript);
+        EXPECT_EQ(plotView.spanUnits, c.span);
+    }
+}
+
+// t toggles trace here too: Y is f(X) for the X shown.
+TEST_F(PictureEdition, TraceReadsTheCurve)
+{
+    Script s = formula("x*x\r");
+    s.key('t').mouse(285, 185).idle(4);
+    run(s);
+    EXPECT_TRUE(plotView.trace);
+    EXPECT_STREQ(readoutTextX, "1.22");   // 30 pixels right of the origin at 24.5 a unit
+    EXPECT_STREQ(readoutTextY, "1.5");
+}
+
 TEST_F(PictureEdition, EnterResetsTheViewButNotThePointer)
 {
     Script s = formula();

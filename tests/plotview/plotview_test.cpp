@@ -239,6 +239,89 @@ TEST_F(PlotViewTest, MovingTheCrossHairLeavesNoSpecks)
     EXPECT_EQ(moved, plotAndReadout());
 }
 
+// In trace the lines cross on the curve's own pixel in the cross-hair's
+// column: the two hairlines XOR it back to the curve's colour, where
+// off the curve they would leave black.  Where f has no value, Y says so
+// and no horizontal line is drawn.
+TEST_F(PlotViewTest, TraceCrossesOnTheCurvesOwnPixel)
+{
+    struct Case {
+        const char* formula;
+        int zoomIns, panX, panY;   // the view before the redraw
+        int mouseX, mouseY;
+        double (*f)(double);   // nullptr: no value at the crossing's X
+        const char* y;
+    };
+    const Case cases[] = {
+        {"x/2", 0, 0, 0, 300, 100, [](double x) { return x / 2; }, "0.957"},
+        {"sqr(x)", 0, 0, 0, 300, 100, [](double x) { return std::sqrt(x); }, "1.38"},
+        {"sqr(x)", 0, 0, 0, 150, 100, nullptr, "--"},   // the gap left of 0
+        {"log(x)", 0, 0, 0, 255, 300, nullptr, "--"},   // a singularity: exactly x = 0
+        {"", 0, 0, 0, 300, 100, nullptr, "--"},         // the empty line, taken: no curve anywhere
+        {"x*x/8-3", 3, 2, -1, 350, 300, [](double x) { return x * x / 8 - 3; }, "-2.91"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.formula);
+        start(c.formula);
+        plotView.trace = true;
+        for (int i = 0; i < c.zoomIns; ++i) zoomIn();
+        panView(c.panX, c.panY);
+        redrawPlot(L);
+        moveMouse(c.mouseX, c.mouseY);
+        const PlotView& v = plotView;
+        const int column = L.plotLeft + c.mouseX;
+        const double x = double(c.mouseX - v.originPixelX) / v.scaleX;
+        char xText[16];
+        formatReadout(x, xText);
+        EXPECT_STREQ(readoutTextX, xText);
+        EXPECT_STREQ(readoutTextY, c.y);
+        // The vertical line stays at the pointer's column (over the axis there).
+        const int under = column == v.originPixelX + L.plotLeft ? L.axisColour : 0;
+        EXPECT_EQ(pixel(column, L.plotTop + 1), under ^ 8);
+        int horizontal = 0;   // hairline pixels outside that column
+        for (int y = L.plotTop; y < L.curveBottom; ++y) horizontal += pixel(column + 7, y) == 8;
+        if (!c.f) {
+            EXPECT_EQ(horizontal, 0);
+            EXPECT_EQ(v.hairRow, noHairRow);
+            continue;
+        }
+        const int row = int(v.originPixelY + int64_t(-c.f(x) * v.scaleY + L.plotTop));
+        EXPECT_EQ(v.hairRow, row - L.plotTop);
+        EXPECT_EQ(pixel(column + 7, row), 8);
+        EXPECT_EQ(horizontal, 1);
+        EXPECT_EQ(pixel(column, row), L.curveColour);
+        EXPECT_EQ(pixel(column, c.mouseY + L.plotTop), 8);   // nothing at the pointer's own row
+    }
+}
+
+// Trace off gives back the ordinary cross-hair exactly: the screen and the
+// readout of a run that never traced, after moves in trace on and off,
+// across the gap and out of the plot's rows.
+TEST_F(PlotViewTest, TraceOffEqualsNoTrace)
+{
+    const std::pair<int, int> moves[] = {{100, 100}, {260, 225}, {300, 30}, {120, 380}, {400, 200}};
+    start("sqr(x)*4");
+    redrawPlot(L);
+    for (auto [x, y] : moves) moveMouse(x, y);
+    const std::vector<int> never = plotAndReadout();
+
+    start("sqr(x)*4");
+    toggleTrace();
+    redrawPlot(L);
+    for (auto [x, y] : moves) moveMouse(x, y);
+    const std::vector<int> traced = plotAndReadout();
+    redrawPlot(L);   // moving in trace leaves no specks either
+    EXPECT_EQ(traced, plotAndReadout());
+    toggleTrace();
+    redrawPlot(L);   // what the key's redraw shows
+    EXPECT_EQ(never, plotAndReadout());
+    EXPECT_NE(never, traced);
+    moveMouse(50, 50);
+    for (auto [x, y] : moves) moveMouse(x, y);
+    EXPECT_EQ(never, plotAndReadout());
+    EXPECT_FALSE(plotView.trace);
+}
+
 TEST_F(PlotViewTest, EveryRedrawWritesTheReadoutOfItsCrossHair)
 {
     redrawPlot(L);   // the cross-hair at (20, 20) from the plot's corner

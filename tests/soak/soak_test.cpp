@@ -102,8 +102,12 @@ Script randomRun(std::mt19937& rng, const Program& program, int& events, bool le
         } else if (r < 960) {
             script.key(32 + pick(95));   // a stray printable key
         } else if (r < 985) {
-            script.key(keyEnter).type(formulas[pick(std::size(formulas))]).key(keyEnter);
-            made += 2;
+            // A new formula; a refused line the stray keys left open stays
+            // until it is emptied, as a user would.
+            script.key(keyEnter).extended(scanEnd);
+            for (int i = 0; i < 60; i++) script.key(keyBackspace);
+            script.type(formulas[pick(std::size(formulas))]).key(keyEnter);
+            made += 63;
         } else if (r < 990) {
             // Hold one input for a long stretch: far pans and wide zooms.
             int hold = 200 + pick(800);
@@ -138,8 +142,9 @@ std::vector<uint8_t> shownScreen()
     return pixels;
 }
 
-// The same formula and view from a clean start: the formula, then the
-// zooms and pans that reach the view, then the pointer where it stood.
+// The same formula and view from a clean start: the formula, trace if it
+// was on, then the zooms and pans that reach the view, then the pointer
+// where it stood.
 // False when keys cannot reach the view (a span the slider set).
 bool freshRendering(const Program& program, const std::string& formula, const PlotView& view, int x, int y,
                     std::vector<uint8_t>& pixels)
@@ -149,6 +154,7 @@ bool freshRendering(const Program& program, const std::string& formula, const Pl
     if (zooms != std::floor(zooms) || zooms < -9 || panX != std::floor(panX) || panY != std::floor(panY)) return false;
     Script script;
     script.type(formula.c_str()).key(keyEnter);
+    if (view.trace) script.key(keyTrace);   // a stray T left trace on
     for (int i = 0; i < std::fabs(zooms); i++) script.key(zooms > 0 ? '-' : '+').idle(3);
     for (int i = 0; i < std::fabs(panX); i++) script.extended(panX > 0 ? scanLeft : scanRight).idle(3);
     for (int i = 0; i < std::fabs(panY); i++) script.extended(panY > 0 ? scanUp : scanDown).idle(3);
@@ -216,9 +222,13 @@ void soak(const Program& program, unsigned seed)
         widestSpan = std::max(widestSpan, plotView.spanUnits);
         farthest = std::max({farthest, std::fabs(plotView.originUnitsX), std::fabs(plotView.originUnitsY)});
         if (++runs == 1) residentAfterFirst = residentKiB();
-        // Measured after runs that left by Esc, like with like.
-        if (leave && allocatedAtHalf < 0 && events >= totalEvents / 2) allocatedAtHalf = allocatedBytes();
-        if (leave) allocatedAtEnd = allocatedBytes();
+        // Measured after runs that left by Esc, like with like: a run whose
+        // Esc came at a formula line (a refused line stays open) still
+        // holds its images.
+        const bool left = leave && !run.endedByScript;
+        script = Script{};   // its steps freed: what is measured is the program's
+        if (left && allocatedAtHalf < 0 && events >= totalEvents / 2) allocatedAtHalf = allocatedBytes();
+        if (left) allocatedAtEnd = allocatedBytes();
     }
     EXPECT_GE(compared, runs / 4) << "too few runs ended at a view keys reach";
 

@@ -6,13 +6,15 @@ import http from 'node:http';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 
 export const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
 
-// What is missing to drive a page, or null: Debian's Chromium and the
-// puppeteer-core of package.json beside this file (npm ci here).
-export async function missing() {
-  if (!fs.existsSync(chromiumPath)) return `${chromiumPath} is missing (Debian's chromium package)`;
+// What is missing to drive a page, or null: Debian's Chromium (unless
+// another engine is driven) and the puppeteer-core of package.json beside
+// this file (npm ci here).
+export async function missing(engine = 'chromium') {
+  if (engine === 'chromium' && !fs.existsSync(chromiumPath)) return `${chromiumPath} is missing (Debian's chromium package)`;
   try {
     puppeteer = (await import('puppeteer-core')).default;
   } catch {
@@ -28,21 +30,42 @@ const types = {
   '.webmanifest': 'application/manifest+json',
 };
 
-// Serves the files of a folder on 127.0.0.1 at a free port.
-export async function serve(folder) {
+// Serves the files of a folder on 127.0.0.1 at a free port.  The returned
+// `served` lists each request's path with the bytes sent, `replace` maps a
+// path to the body sent in its file's place, and while `hold` is set every
+// request is taken and never answered.  With gzip the bodies are sent
+// compressed, as a server that compresses would.
+export async function serve(folder, { gzip = false } = {}) {
+  const served = [], replace = new Map(), held = [];
+  const control = { served, replace, hold: false };
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    if (control.hold) {
+      held.push(response);
+      return;
+    }
     const file = path.join(folder, path.normalize(name === '/' ? '/index.html' : name));
-    if (!file.startsWith(folder) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    const body = replace.get(name) ?? (file.startsWith(folder) && fs.existsSync(file) && fs.statSync(file).isFile()
+      ? fs.readFileSync(file) : null);
+    if (body === null) {
       response.writeHead(404);
       response.end();
       return;
     }
-    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(response);
+    const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' };
+    const sent = gzip ? zlib.gzipSync(body, { level: 9 }) : Buffer.from(body);
+    if (gzip) headers['Content-Encoding'] = 'gzip';
+    served.push({ name, bytes: sent.length });
+    response.writeHead(200, headers);
+    response.end(sent);
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { server, url: `http://127.0.0.1:${server.address().port}/` };
+  const close = () => {
+    for (const response of held) response.destroy();
+    server.closeAllConnections();
+    return new Promise((resolve) => server.close(resolve));
+  };
+  return { server, url: `http://127.0.0.1:${server.address().port}/`, control, close };
 }
 
 // Chromium headless with a fresh profile; no sandbox only as root, where

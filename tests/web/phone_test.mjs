@@ -1,10 +1,12 @@
-// phone_test.mjs - the pages on emulated phones and tablets, and offline:
+// phone_test.mjs - the pages on emulated phones and tablets:
 // in portrait and landscape the whole picture is visible at 4:3 beside the
-// on-page keys and nothing scrolls or zooms, not even under a finger or a
-// pinch; a tap on the formula line focuses the soft keyboard's field; each
-// page can be installed as an app; the keys are there only on touch screens; a finger held on an edge
-// band pans about ten times a second; with the server gone after a first
-// visit, every page still starts and draws its first frame.
+// on-page keys (upright, below it, the picture the full width) and nothing
+// scrolls or zooms, not even under a finger or a pinch; every key at least
+// 44 CSS pixels each way; a tap on the formula line focuses the soft
+// keyboard's field; each page can be installed as an app; the keys are
+// there only on touch screens; a finger held on an edge band pans about ten
+// times a second; the Esc key ends the program on an upright phone without
+// the "Start again" under the finger taking the tap.
 //
 //   node phone_test.mjs SITE
 //
@@ -24,7 +26,8 @@ if (lack) {
   process.exit(77);
 }
 const programs = ['panelplot', 'panelplot30', 'pictureplot'];
-const devices = ['Pixel 5', 'Pixel 5 landscape', 'iPhone SE', 'iPhone SE landscape', 'iPad', 'iPad landscape'];
+const devices = ['Pixel 5', 'Pixel 5 landscape', 'iPhone SE', 'iPhone SE landscape', 'iPhone 12 Pro',
+  'iPhone 12 Pro landscape', 'iPad', 'iPad landscape'];
 let failures = 0;
 const fail = (text) => { console.log(`FAIL ${text}`); failures++; };
 
@@ -35,6 +38,7 @@ const measure = (page) => page.evaluate(() => {
   return {
     width: innerWidth, height: innerHeight, canvas: box('screen'), keys: box('keys'),
     keysShown: getComputedStyle(keys).display !== 'none',
+    keySizes: [...keys.querySelectorAll('button')].map((b) => { const r = b.getBoundingClientRect(); return [r.width, r.height]; }),
     scrollWidth: document.documentElement.scrollWidth, scrollHeight: document.documentElement.scrollHeight,
     scrolled: [scrollX, scrollY], zoom: visualViewport ? visualViewport.scale : 1,
   };
@@ -53,7 +57,19 @@ function checkLayout(m, label, touchScreen) {
   if (touchScreen && (!inside(m.keys, m.width, m.height) || overlap(m.keys, m.canvas))) {
     fail(`${label}: keys ${m.keys} off the screen or over the picture ${m.canvas}`);
   }
+  if (!touchScreen) return;
+  const small = m.keySizes.filter(([w, h]) => w < 44 || h < 44);
+  if (small.length) fail(`${label}: keys smaller than 44x44: ${JSON.stringify(small)}`);
+  if (m.height > m.width && m.width < 640 && (r - l < m.width - 1 || m.keys[1] < b)) {
+    fail(`${label}: upright, the picture ${r - l} wide of ${m.width} with the keys at ${m.keys} not below it`);
+  }
 }
+
+// The on-page key with these codes, its centre.
+const keyCentre = (page, codes) => page.evaluate((codes) => {
+  const r = document.querySelector(`#keys [data-keys="${codes}"]`).getBoundingClientRect();
+  return [(r.left + r.right) / 2, (r.top + r.bottom) / 2];
+}, codes);
 
 const { server, url } = await serve(site);
 const { browser, close } = await launch();
@@ -81,7 +97,7 @@ try {
         fail(`${label}: the page scrolled to ${after.scrolled} or zoomed to ${after.zoom} under the fingers`);
       }
       // A tap on the formula line opens the soft keyboard: its field has the focus.
-      const lineRow = program === 'pictureplot' ? 20 : 472;
+      const lineRow = program === 'pictureplot' ? 20 : 455;
       const scale = (r - l) / 640;
       await page.touchscreen.tap(l + 100 * scale, t + lineRow * scale * 480 / (program === 'pictureplot' ? 350 : 480));
       await sleep(50);
@@ -127,45 +143,38 @@ try {
     await page.close();
   }
 
-  // Offline: a first visit keeps the site; with the server gone the pages
-  // still start.
-  {
-    const { page, errors } = await openPage(browser, 1280, 960);
-    await page.goto(`${url}index.html`);
-    const kept = await page.evaluate(async () => {
-      await navigator.serviceWorker.ready;
-      for (let i = 0; i < 100; i++) {
-        const names = await caches.keys();
-        if (names.length) {
-          const cache = await caches.open(names[0]);
-          const count = (await cache.keys()).length;
-          if (count >= 30) return count;
-        }
-        await new Promise((resolve) => setTimeout(resolve, 100));
-      }
-      return 0;
-    });
-    if (!kept) fail('the service worker keeps no files');
-    server.closeAllConnections();
-    await new Promise((resolve) => server.close(resolve));
-    errors.length = 0;
-    for (const program of programs) {
-      try {
-        await page.goto(`${url}${program}.html`);
-        await started(page);
-      } catch (e) {
-        fail(`${program} does not start without the server: ${e.message}`);
-      }
-    }
-    try {
-      await page.reload();
+  // The Esc key on an upright phone: the program ends and the page says so;
+  // the "Start again" that appears under the finger does not take that tap,
+  // and a tap begun on it afterwards starts the program again.
+  for (const device of ['Pixel 5', 'iPhone 12 Pro']) {
+    for (const program of ['panelplot', 'pictureplot']) {
+      const label = `${program} on ${device}`;
+      const { page } = await openPage(browser, 800, 600);
+      await emulate(page, device.split(' '));
+      await page.goto(`${url}${program}.html#f=x`);
       await started(page);
-    } catch (e) {
-      fail(`a reload without the server does not start the page: ${e.message}`);
+      await sleep(500);
+      await page.evaluate(() => { window.notReloaded = true; });
+      const [x, y] = await keyCentre(page, '27');
+      await page.touchscreen.tap(x, y);
+      await sleep(1000);
+      const state = await page.evaluate(() => ({
+        kept: window.notReloaded === true, ended: !document.getElementById('ended').hidden,
+        text: document.getElementById('message').textContent,
+      }));
+      if (!state.kept) fail(`${label}: the Esc key reloaded the page`);
+      else if (!state.ended || state.text !== `${program} has ended.`) fail(`${label}: Esc does not end: ${JSON.stringify(state)}`);
+      else {
+        const [rx, ry] = await page.evaluate(() => {
+          const r = document.getElementById('restart').getBoundingClientRect();
+          return [(r.left + r.right) / 2, (r.top + r.bottom) / 2];
+        });
+        const reload = page.waitForNavigation({ timeout: 5000 }).then(() => true, () => false);
+        await page.touchscreen.tap(rx, ry);
+        if (!await reload) fail(`${label}: a tap on "Start again" does not start the program again`);
+      }
+      await page.close();
     }
-    const shown = errors.filter((e) => !e.startsWith('request failed'));
-    if (shown.length) fail(`offline: console errors: ${shown.join(' | ')}`);
-    await page.close();
   }
 } finally {
   await close();

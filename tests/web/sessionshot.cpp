@@ -22,9 +22,18 @@
 //   pinch N     two fingers on the pointer's place: the first presses and
 //               lets go, then N notches (apart: in)
 //   softtype TEXT  typed through the page's text field (the soft keyboard)
+//   paste TEXT  put into the page's text field at once, as a paste: the
+//               program gets what typing it gives
 //   button CODES   an on-page key: one code, or 0 and a scan code
 //   link TEXT   the page opened with #f=TEXT: TEXT typed, then Enter
+//   hash TEXT   the open page's fragment set to #f=TEXT while a formula is
+//               shown: Enter (a new formula), TEXT typed, then Enter
+//   clipboard TEXT  TEXT pasted outside the text field (the page's paste
+//               event on the canvas)
 //   address TEXT   (pages only) the address's formula must be TEXT
+//   prompt      (pages only) the session ends at the formula line: the page
+//               test empties it and draws the empty line before its Esc
+// Text goes through the key table's translation, as the page's does.
 // Each step is followed by idle input points, so that the program has taken
 // it in before the next, as the page test's waits let it, and the session
 // by many, as the page goes on polling while it is compared.
@@ -66,15 +75,22 @@ bool readSession(const char* path, Script& script)
         if (!(words >> verb) || verb[0] == '#') continue;
         const std::string rest =
             line.size() > line.find(verb) + verb.size() ? line.substr(line.find(verb) + verb.size() + 1) : "";
-        if (verb == "type" || verb == "softtype" || verb == "link") {
-            // A link's text as the page types it: printable ASCII, at most 200.
-            int typed = 0;
-            for (char c : rest) {
-                if (verb == "link" && (c < ' ' || c > '~' || typed == 200)) continue;
-                script.key(static_cast<unsigned char>(c)).idle(idleAfterStep);
-                ++typed;
+        if (verb == "type" || verb == "softtype" || verb == "paste" || verb == "clipboard" || verb == "link" ||
+            verb == "hash") {
+            // A link's text as the page types it: at most 200 characters.
+            if (verb == "hash") script.key('\r').idle(idleAfterStep);
+            std::string text = rest;
+            if (verb == "link" || verb == "hash") {
+                size_t end = 0;
+                for (int characters = 0; end < text.size() && characters < 200; ++characters) do
+                        ++end;
+                    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80);
+                text.resize(end);
             }
-            if (verb == "link") script.key('\r').idle(idleAfterStep);
+            static int codes[4096];
+            const int n = translateText(text.c_str(), codes, 4096);
+            for (int i = 0; i < n; ++i) script.key(codes[i]).idle(idleAfterStep);
+            if (verb == "link" || verb == "hash") script.key('\r').idle(idleAfterStep);
         } else if (verb == "touch") {
             touch = true;
         } else if (verb == "button") {
@@ -124,7 +140,7 @@ bool readSession(const char* path, Script& script)
             int notches = 0;
             words >> notches;
             script.wheel(notches).idle(idleAfterStep);
-        } else if (verb != "wait" && verb != "viewport" && verb != "device" && verb != "address") {
+        } else if (verb != "wait" && verb != "viewport" && verb != "device" && verb != "address" && verb != "prompt") {
             std::fprintf(stderr, "sessionshot: cannot read: %s\n", line.c_str());
             return false;
         }

@@ -8,26 +8,31 @@
 // an emulated phone or tablet (device), with a finger for the pointer
 // (touch), typing through the page's text field as a soft keyboard does
 // (softtype: key code 229 and inserted text), from a link (#f=) whose
-// address must follow the formula shown (address).
+// address must follow the formula shown (address), or paste into the text
+// field.  The engine is Chromium, Firefox or WebKit (engines.mjs); the
+// phone and tablet sessions are Chromium's alone, as only it emulates
+// touch.
 //
-//   node web_test.mjs PROGRAM SITE SESSIONSHOT SESSIONS WORK
+//   node web_test.mjs PROGRAM SITE SESSIONSHOT SESSIONS WORK [chromium|firefox|webkit]
 //
-// Exit status 0: passed; 1: failed; 77: skipped (no Chromium or no
+// Exit status 0: passed; 1: failed; 77: skipped (no such browser or no
 // puppeteer-core).
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { emulate, launch, missing, openPage, serve, sleep } from './browser.mjs';
+import { emulate, missing, serve, sleep } from './browser.mjs';
+import { engineMissing, openEngine } from './engines.mjs';
 
 const [program, ...folders] = process.argv.slice(2);
+const engine = folders.length === 5 ? folders.pop() : 'chromium';
 const [site, sessionshot, sessions, work] = folders.map((f) => path.resolve(f));
 if (folders.length !== 4) {
-  console.error('usage: node web_test.mjs PROGRAM SITE SESSIONSHOT SESSIONS WORK');
+  console.error('usage: node web_test.mjs PROGRAM SITE SESSIONSHOT SESSIONS WORK [chromium|firefox|webkit]');
   process.exit(2);
 }
-const lack = await missing();
+const lack = engineMissing(engine) || (engine !== 'webkit' ? await missing(engine) : null);
 if (lack) {
-  console.log(`${program} page: skipped: ${lack}`);
+  console.log(`${program} page in ${engine}: skipped: ${lack}`);
   process.exit(77);
 }
 fs.mkdirSync(work, { recursive: true });
@@ -50,9 +55,10 @@ const canvasBox = (page) => page.evaluate(() => {
   const c = document.getElementById('screen');
   return { left: r.left, top: r.top, width: r.width, height: r.height, pixelsWide: c.width, pixelsHigh: c.height };
 });
-// The middle of screen pixel (x, y)'s block on the page.
-const toPage = (box, x, y) => [box.left + (x + 0.5) * box.width / box.pixelsWide,
-                               box.top + (y + 0.5) * box.height / box.pixelsHigh];
+// The whole CSS pixel at the middle of screen pixel (x, y)'s block on the
+// page (Firefox takes whole pixels only).
+const toPage = (box, x, y) => [Math.floor(box.left + (x + 0.5) * box.width / box.pixelsWide),
+                               Math.floor(box.top + (y + 0.5) * box.height / box.pixelsHigh)];
 
 // Where a finger must touch for screen pixel (x, y): touches land on whole
 // CSS pixels, and below scale 1 not every screen pixel has one.  The
@@ -71,25 +77,31 @@ async function touchPoint(page, box, x, y) {
   return [reach(x, box.left, box.width, box.pixelsWide), reach(y, box.top, box.height, box.pixelsHigh)];
 }
 
-// The canvas's drawing buffer, RGBA bytes.
-const canvasPixels = (page) => page.evaluate(() => {
+// The canvas's drawing buffer, RGBA bytes, carried as base64 (an array of
+// numbers takes seconds over WebDriver).
+const canvasPixels = async (page) => Buffer.from(await page.evaluate(() => {
   const c = document.getElementById('screen');
-  return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
-});
+  const bytes = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  let text = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+  return btoa(text);
+}), 'base64');
 
 // The step's text as the page types it (softtype) and the finger's state.
-async function run(page, steps) {
+async function run(p, steps) {
   let touch = false, finger = null, at = [0, 0];
-  const cdp = await page.createCDPSession();
+  const page = p.page;   // Chromium's, for the steps only it takes
+  let cdp = null;
   for (const step of steps) {
     switch (step.verb) {
       case 'touch': touch = true; break;
-      case 'device': case 'link': break;
+      case 'device': case 'link': case 'prompt': break;
       case 'softtype': {
         await page.tap('#keyboard');
         if (!await page.evaluate(() => document.activeElement === document.getElementById('typing'))) {
           fail('the keyboard key does not focus the text field');
         }
+        cdp ??= await page.createCDPSession();
         for (const c of step.text) {
           await cdp.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'Unidentified', windowsVirtualKeyCode: 229 });
           await cdp.send('Input.insertText', { text: c });
@@ -97,6 +109,18 @@ async function run(page, steps) {
           await sleep(10);
         }
         if (await page.$eval('#typing', (f) => f.value) !== '') fail('the text field keeps text of its own');
+        await sleep(settleMs);
+        break;
+      }
+      case 'paste': {
+        // The whole text in the field in one input event, as a paste puts it.
+        await p.evaluate((text) => {
+          const field = document.getElementById('typing');
+          field.focus();
+          field.value = text;
+          field.dispatchEvent(new InputEvent('input', { inputType: 'insertFromPaste', data: text }));
+        }, step.text);
+        if (await p.evaluate(() => document.getElementById('typing').value) !== '') fail('the text field keeps text of its own');
         await sleep(settleMs);
         break;
       }
@@ -127,40 +151,54 @@ async function run(page, steps) {
         await sleep(settleMs);
         break;
       }
+      case 'hash': {
+        await p.evaluate((t) => { location.hash = '#f=' + encodeURIComponent(t); }, step.text);
+        await sleep(settleMs);
+        break;
+      }
+      case 'clipboard': {
+        // A paste event on the canvas with the text as its clipboard's (not
+        // every engine lets a script build a ClipboardEvent's data).
+        await p.evaluate((t) => {
+          const e = new Event('paste', { bubbles: true, cancelable: true });
+          Object.defineProperty(e, 'clipboardData', { value: { getData: () => t } });
+          document.getElementById('screen').dispatchEvent(e);
+        }, step.text);
+        await sleep(settleMs);
+        break;
+      }
       case 'address': {
-        const got = await page.evaluate(() => decodeURIComponent(location.hash));
+        const got = await p.evaluate(() => decodeURIComponent(location.hash));
         if (got !== `#f=${step.text}`) fail(`the address holds ${got}, not #f=${step.text}`);
         break;
       }
-      case 'type': await page.keyboard.type(step.text, { delay: 10 }); await sleep(settleMs); break;
+      case 'type': await p.type(step.text); await sleep(settleMs); break;
       case 'key': {
         const [modifier, key] = step.rest[0].includes('+') ? step.rest[0].split('+') : [null, step.rest[0]];
-        const fullBefore = await page.evaluate(() => !!document.fullscreenElement);
-        if (modifier) await page.keyboard.down(modifier);
-        await page.keyboard.press(key);
-        if (modifier) await page.keyboard.up(modifier);
+        const fullBefore = await p.evaluate(() => !!document.fullscreenElement);
+        await p.press(key, modifier);
         await sleep(settleMs);
         // Alt+Enter is the page's: full screen and back, the program sees nothing.
-        if (modifier === 'Alt' && key === 'Enter' && fullBefore === await page.evaluate(() => !!document.fullscreenElement)) {
+        if (modifier === 'Alt' && key === 'Enter' && fullBefore === await p.evaluate(() => !!document.fullscreenElement)) {
           fail(`Alt+Enter did not ${fullBefore ? 'leave' : 'enter'} full screen`);
         }
         break;
       }
       case 'wait': await sleep(Number(step.rest[0])); break;
       case 'move': {
-        const box = await canvasBox(page);
+        const box = await canvasBox(p);
         at = step.rest.map(Number);
-        if (!touch) await page.mouse.move(...toPage(box, ...at));
+        if (!touch) await p.move(...toPage(box, ...at));
         else if (finger) await finger.move(...await touchPoint(page, box, ...at));
         await sleep(settleMs);
         break;
       }
       case 'moves': {
         const [count, x1, y1, x2, y2] = step.rest.map(Number);
-        const box = await canvasBox(page);
+        const box = await canvasBox(p);
         for (let i = 0; i < count; i++) {
           at = i % 2 ? [x2, y2] : [x1, y1];
-          if (!touch) await page.mouse.move(...toPage(box, ...at));
+          if (!touch) await p.move(...toPage(box, ...at));
           else if (finger) await finger.move(...await touchPoint(page, box, ...at));
           await sleep(5);
         }
@@ -171,24 +209,24 @@ async function run(page, steps) {
         // Each notch as a smooth wheel gives it, in two parts; deltaY < 0 is away from the user.
         const notches = Number(step.rest[0]);
         for (let i = 0; i < Math.abs(notches); i++) {
-          for (const part of [60, 40]) await page.mouse.wheel({ deltaY: notches > 0 ? -part : part });
+          for (const part of [60, 40]) await p.wheel(notches > 0 ? -part : part);
         }
         await sleep(settleMs);
         break;
       }
       case 'down':
         if (touch) finger = await page.touchscreen.touchStart(...await touchPoint(page, await canvasBox(page), ...at));
-        else await page.mouse.down();
+        else await p.down();
         await sleep(settleMs);
         break;
       case 'tap':
         if (touch) await (await page.touchscreen.touchStart(...await touchPoint(page, await canvasBox(page), ...at))).end();
-        else { await page.mouse.down(); await page.mouse.up(); }
+        else { await p.down(); await p.up(); }
         await sleep(settleMs);
         break;
       case 'up':
         if (touch) { await finger?.end(); finger = null; }
-        else await page.mouse.up();
+        else await p.up();
         await sleep(settleMs);
         break;
       case 'viewport': break;
@@ -199,11 +237,11 @@ async function run(page, steps) {
 
 async function endedText(page, timeoutMs) {
   try {
-    await page.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: timeoutMs });
+    await page.waitFor(() => !document.getElementById('ended').hidden, timeoutMs);
   } catch {
     return null;
   }
-  return page.$eval('#message', (m) => m.textContent);
+  return page.evaluate(() => document.getElementById('message').textContent);
 }
 
 async function savePng(page, file) {
@@ -211,8 +249,8 @@ async function savePng(page, file) {
   fs.writeFileSync(file, Buffer.from(data.split(',')[1], 'base64'));
 }
 
-const { server, url } = await serve(site);
-const { browser, close } = await launch();
+const { server, url, close: stopServer } = await serve(site);
+const browser = await openEngine(engine);
 try {
   const files = fs.readdirSync(sessions).filter((f) => f.startsWith(`${program}-`) && f.endsWith('.session')).sort();
   if (files.length === 0) fail(`no sessions for ${program} in ${sessions}`);
@@ -223,6 +261,7 @@ try {
     const viewport = steps.find((s) => s.verb === 'viewport')?.rest.map(Number) || [1280, 960];
     const device = steps.find((s) => s.verb === 'device');
     const link = steps.find((s) => s.verb === 'link');
+    if (device && engine !== 'chromium') continue;
 
     // The reference: the same session on the headless backend.
     const reference = path.join(work, `${name}-headless`);
@@ -234,11 +273,11 @@ try {
       ends = true;
     }
 
-    const { page, errors } = await openPage(browser, ...viewport);
-    if (device) await emulate(page, device.rest);
+    const page = await browser.newPage(...viewport);
+    if (device) await emulate(page.page, device.rest);
     await page.goto(`${url}${program}.html${link ? `#f=${encodeURIComponent(link.text)}` : ''}`);
     try {
-      await page.waitForFunction(() => Module.funcplotFrames >= 1, { timeout: 5000 });
+      await page.waitFor(() => Module.funcplotFrames >= 1, 5000);
     } catch {
       fail(`${name}: no first frame`);
       await page.close();
@@ -275,27 +314,34 @@ try {
         await savePng(page, path.join(work, `${name}-page.png`));
         fail(`${name}: ${differing} pixels differ from the headless rendering, ${first} (${name}-page.png, ${name}-headless.png in ${work})`);
       }
-      // Esc ends the program from the event loop.
-      await page.keyboard.press('Escape');
+      // Esc ends the program from the event loop; a session that ends at
+      // the formula line (prompt) draws an empty line first.
+      if (steps.some((s) => s.verb === 'prompt')) {
+        await page.press('End');
+        for (let i = 0; i < 60; i++) await page.press('Backspace');
+        await page.press('Enter');
+        await sleep(settleMs);
+      }
+      await page.press('Escape');
       const text = await endedText(page, 3000);
       if (!text || !text.includes(`${program} has ended`)) fail(`${name}: after Esc the page does not say that ${program} ended (${text})`);
     }
     // Start again: the program from its start, its first frame.
-    if (await page.$eval('#ended', (e) => !e.hidden)) {
-      await Promise.all([page.waitForNavigation(), page.click('#restart')]);
+    if (await page.evaluate(() => !document.getElementById('ended').hidden)) {
+      await page.click('#restart');
       try {
-        await page.waitForFunction(() => Module.funcplotFrames >= 1 && document.getElementById('ended').hidden, { timeout: 5000 });
+        await page.waitFor(() => Module.funcplotFrames >= 1 && document.getElementById('ended').hidden, 5000);
       } catch {
         fail(`${name}: Start again shows no first frame`);
       }
     }
-    if (errors.length) fail(`${name}: console errors: ${errors.join(' | ')}`);
-    console.log(`${name}: ${failures > failuresBefore ? 'failed' : 'ok'}`);
     await page.close();
+    if (page.errors.length) fail(`${name}: console errors: ${page.errors.join(' | ')}`);
+    console.log(`${name} in ${engine}: ${failures > failuresBefore ? 'failed' : 'ok'}`);
   }
 } finally {
-  await close();
-  server.close();
+  await browser.close();
+  await stopServer();
 }
-console.log(failures ? `${program} page: ${failures} failures` : `${program} page: ok`);
+console.log(failures ? `${program} page in ${engine}: ${failures} failures` : `${program} page in ${engine}: ok`);
 process.exit(failures ? 1 : 0);
