@@ -668,7 +668,7 @@ TEST_F(ScreenTest, ChangedRectsSendEveryChangedPixelOnce)
             for (int k = std::rand() % (round % 3 == 0 ? 400 : 12); k > 0; --k)
                 to[size_t(y + std::rand() % h) * screenMaxWidth + size_t(x + std::rand() % w)] ^= 3;
         }
-        shown = from;
+        shown.assign(from.begin(), from.end());
         const int got = changedRects(to.data(), shown.data(), list, count, rects, 64);
         SCOPED_TRACE(round);
         if (got >= 0) check(from, to, shown, rects, got);
