@@ -420,13 +420,14 @@ struct Window final : Backend {
         redrawNeeded = true;
     }
 
-    // The clipboard's text as typed, all of it at once (up to the queue).
+    // The clipboard's text as typed, all of it at once: its first characters,
+    // as many as the queue has room for, so no key queued before is lost.
     static void pasteClipboard()
     {
         char* text = SDL_GetClipboardText();
         if (!text) return;
         static int codes[256];
-        const int n = translateText(text, codes, 256);
+        const int n = translateText(text, codes, std::min(256, keyQueueRoom()));
         SDL_free(text);
         for (int i = 0; i < n; ++i) pushKey(codes[i]);
     }

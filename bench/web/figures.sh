@@ -109,16 +109,20 @@ echo "event's timestamp to the end of the animation frame callback that put the 
 echo "median of 20 presses 250 ms apart): + and - $(awk '$1 == "key" && $2 == "plus" {print $3}' "$tmp") ms, the arrows"
 echo "$(awk '$1 == "key" && $2 == "arrows" {print $3}' "$tmp") ms."
 echo
-echo "The redraw benchmark's formulas (bench/plotview/redrawtime.cpp: one redrawPlot in"
-echo "panelplot's first view, median of 15 rounds of 20 after 100 to warm up), native and"
-echo "in its page built as the programs are; three runs of each taken in turn, medians;"
-echo "${pin[*]:-all CPUs} for all the figures of this section."
+echo "### The redraw, native and in the page"
 echo
-echo "| formula | native (µs) | page (µs) | page / native |"
-echo "|---|---|---|---|"
+echo "The one redraw table of this report: bench/plotview/redrawtime.cpp, one redrawPlot in"
+echo "panelplot's first view per formula (median of 15 rounds of 20 after 100 to warm up),"
+echo "native and in its page built as the programs are, three runs of each taken in turn,"
+echo "medians; ${pin[*]:-all CPUs} for all the figures of this section.  The share is the"
+echo "native redraw's of a 60 Hz display frame (16.7 ms)."
+echo
+echo "| formula | native (µs) | share of a frame | page (µs) | page / native |"
+echo "|---|---|---|---|---|"
 for f in $(awk '$1 == "native" && !seen[$2]++ {print $2}' "$tmp"); do
   n=$(awk -v f="$f" '$1 == "native" && $2 == f {print $3}' "$tmp" | median)
   w=$(awk -v f="$f" '$1 == "page" && $2 == f {print $3}' "$tmp" | median)
   echo "$f $n $w"
-done | awk '{ r = $3 / $2; g += log(r); k++; printf "| `%s` | %.1f | %.1f | %.2f |\n", $1, $2, $3, r }
+done | awk '{ r = $3 / $2; g += log(r); k++
+              printf "| `%s` | %.1f | %.1f %% | %.1f | %.2f |\n", $1, $2, 100 * $2 / 16667, $3, r }
             END { if (k) printf "\nGeometric mean of the ratios: %.2f.\n", exp(g / k) }'
