@@ -16,6 +16,8 @@
 #include "windowicon.h"   // drawn by makeicon at build time
 #endif
 
+// A page has no command line: the usage is the window programs' alone.
+#ifndef __EMSCRIPTEN__
 namespace {
 
 // --help: in English, unlike the banner that any other argument prints.
@@ -40,13 +42,16 @@ void printUsage()
 }
 
 }   // namespace
+#endif
 
 int main(int argc, char** argv)
 {
     guardStandardStreams();   // before anything opens a file
     setProgramName(PROGRAM_NAME);
     std::signal(SIGPIPE, SIG_IGN);   // a message nobody reads is lost, not fatal
+#ifndef __EMSCRIPTEN__
     if (answerOption(argc, argv, printUsage)) return 0;
+#endif
 #ifdef __EMSCRIPTEN__
     useBrowserBackend();
     onFormulaAccepted = showFormulaInAddress;

@@ -15,6 +15,8 @@
 #include "windowicon.h"   // drawn by makeicon at build time
 #endif
 
+// A page has no command line: the usage is the window programs' alone.
+#ifndef __EMSCRIPTEN__
 namespace {
 
 void printUsage()
@@ -37,13 +39,16 @@ void printUsage()
 }
 
 }   // namespace
+#endif
 
 int main(int argc, char** argv)
 {
     guardStandardStreams();   // before anything opens a file
     setProgramName("pictureplot");
     std::signal(SIGPIPE, SIG_IGN);   // a message nobody reads is lost, not fatal
+#ifndef __EMSCRIPTEN__
     if (answerOption(argc, argv, printUsage)) return 0;
+#endif
 #ifdef __EMSCRIPTEN__
     useBrowserBackend();
     onFormulaAccepted = showFormulaInAddress;

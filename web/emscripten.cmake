@@ -12,9 +12,11 @@ include(${CMAKE_CURRENT_LIST_DIR}/page.cmake)
 # Each step on panelplot's .wasm (raw/gzipped KB): 142/62 at -O3; -Oz for
 # the compile and the link with the small allocator (page.cmake) 114/51;
 # the C library's indirect calls out of ASYNCIFY (page.cmake) 96/46;
-# link-time optimisation 93/46.  Its loader, minified (CMakeLists.txt),
+# link-time optimisation 93/46; later, with the formula line's reasons and
+# trace, 101/49, then without RTTI and exceptions (the programs use
+# neither) 99/48.  Its loader, minified (CMakeLists.txt),
 # 35/10 to 27/8; the page 7.4/2.9 to 5.4/2.3.
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
   set(CMAKE_C_FLAGS_RELEASE "-Oz -flto -DNDEBUG")
-  set(CMAKE_CXX_FLAGS_RELEASE "-Oz -flto -DNDEBUG")
+  set(CMAKE_CXX_FLAGS_RELEASE "-Oz -flto -fno-rtti -fno-exceptions -DNDEBUG")
 endif()
