@@ -132,9 +132,10 @@ run_window() {  # DIR PROGRAM HEIGHT REFERENCE.png TOLERANCE
 empty=$work/empty
 mkdir "$empty"
 # The panel editions' first screen is the start-up screen with the prompt
-# "y=" (two cells, well under 300 pixels).
+# "y=" (two cells, well under 300 pixels); panelplot's line box is the
+# wider, for its 60 characters.
 run_window "$empty" /usr/bin/panelplot 480 "$here/../panel/startup.png" 300
-run_window "$empty" /usr/bin/panelplot30 480 "$here/../panel/startup.png" 300
+run_window "$empty" /usr/bin/panelplot30 480 "$here/../panel/startup30.png" 300
 
 # pictureplot from folders without a picture: its first screen is the
 # installed picture exactly as picturetool decodes it (a few rows may fall

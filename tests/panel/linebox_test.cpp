@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "device.h"
 #include "formula.h"
@@ -13,6 +14,7 @@
 #include "freshrun.h"
 #include "headless.h"
 #include "panel.h"
+#include "pngpaths.h"
 #include "screen.h"
 
 namespace {
@@ -29,6 +31,24 @@ Span boxSpan()
     while (r.left > 0 && pixel(r.left - 1, 446) == 0) --r.left;
     while (r.right < 639 && pixel(r.right + 1, 446) == 0) ++r.right;
     return r;
+}
+
+// Each edition's start-up screen against its golden (the package test's
+// reference too): startup.png for the 60-character line, startup30.png
+// for the 30.
+TEST(LineBox, StartUpMatchesTheEditionsGolden)
+{
+    const std::string golden = std::string(PANEL_GOLDEN_DIR) + (formulaLimit == 60 ? "/startup.png" : "/startup30.png");
+    runHeadless(freshPanelMain, Script());
+    int width = 0, height = 0;
+    std::vector<uint32_t> expected;
+    ASSERT_TRUE(readPng(golden.c_str(), width, height, expected)) << golden;
+    ASSERT_EQ(width, 640);
+    ASSERT_EQ(height, 480);
+    int differing = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) differing += paletteRgb[pixel(x, y)] != expected[size_t(y) * 640 + x];
+    EXPECT_EQ(differing, 0) << golden;
 }
 
 TEST(LineBox, AFullLineAndItsCaretLieInsideTheBox)
