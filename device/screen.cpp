@@ -442,20 +442,20 @@ void setPixelRow(int x, int y, int count)
     touched(left, sy, left + count - 1, sy);
 }
 
-// Scanline fill over 4-connected pixels that are not the boundary colour.
-// Each pixel is filled once (done), so the stack of pending seeds stays
-// below two entries per pixel of the screen.  Both are the call's own: fills
-// are few (the editions fill while drawing their decoration only).
 namespace {
 
 // The fill's marks of pixels already painted: a pixel is marked when it
-// holds this call's generation, so no call clears the whole mask.
+// holds this call's generation, so no call clears the whole mask.  Only
+// scratch space is kept between calls, never what a fill found.
 uint8_t fillMark[screenMaxWidth * screenMaxHeight];
 uint8_t fillGeneration;
-std::vector<int> fillSeeds;   // kept between calls, so a warm fill allocates nothing
+std::vector<int> fillSeeds;   // its capacity kept, so a warm fill allocates nothing
 
 }   // namespace
 
+// Scanline fill over 4-connected pixels that are not the boundary colour.
+// Each pixel is painted once (marked), so the stack of pending seeds stays
+// below two entries per pixel of the screen.
 void floodFill(int x, int y, int boundary)
 {
     const i64 sx = toScreenX(x), sy = toScreenY(y);
