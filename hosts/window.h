@@ -59,6 +59,30 @@ bool windowManagerRuns(void* sdlWindow);
 int x11ConnectionFd(void* sdlWindow);
 bool x11PointerInWindow(void* sdlWindow, int& x, int& y);
 
+// The window's pixels in memory the X server shares (MIT-SHM), where SDL
+// draws through X11 on a display of 32-bit pixels: a put is sent without
+// waiting for the server, which reads the image in place.
+struct X11Image {
+    uint32_t* pixels = nullptr;   // rows of pitch bytes
+    int width = 0, height = 0, pitch = 0;
+    uint32_t redMask = 0, greenMask = 0, blueMask = 0;
+    void* state = nullptr;   // window_x11.cpp's; null: no image
+};
+
+// An image of width x height for the window (the SDL_Window as void*),
+// replacing the one given; false (and none) where the display is not X11,
+// is remote, lacks MIT-SHM or has other than 32-bit pixels.
+bool x11OpenImage(void* sdlWindow, int width, int height, X11Image& image);
+void x11CloseImage(X11Image& image);
+// Before the image is written: waits until the server has read what was
+// put (at once when the connection has told of it since); true when the
+// wait read from the connection, which may have queued events.
+bool x11AwaitImage(X11Image& image);
+// Puts the rectangles of the image at the same places in the window; true
+// when sending them read events from the connection, which then wait in
+// Xlib's queue.
+bool x11PutImage(X11Image& image, const struct SDL_Rect* rects, int count);
+
 // Before the window is made, where SDL draws through X11: on a display
 // whose default depth SDL's window surface cannot take (30-bit deep
 // colour), a 24-bit TrueColor visual for the window; false with a reason

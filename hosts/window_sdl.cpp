@@ -151,7 +151,9 @@ Box arrowBox(int x, int y) { return {x, y, x + pointerArrowColumns - 1, y + poin
 // expose or a change of size.
 struct Window final : Backend {
     SDL_Window* window = nullptr;
-    SDL_Surface* surface = nullptr;   // the window's; a change of size makes it stale
+    SDL_Surface* surface = nullptr;   // the window's, or over `shared`; a change of size makes it stale
+    X11Image shared;                  // the pixels the X server reads in place, where it can
+    bool sharing = true;              // until an image could not be had: SDL's surface from then on
     SDL_Surface* shadow = nullptr;    // XRGB8888 in between, for a format the arrow's words do not read in
     int width = 0, height = 0;        // of the screen
     Box picture{};                    // where the picture stands on the surface
@@ -226,7 +228,8 @@ struct Window final : Backend {
     // its format, and where the picture stands on it.
     bool takeSurface()
     {
-        surface = SDL_GetWindowSurface(window);
+        if (sharing) shareSurface();
+        if (!sharing) surface = SDL_GetWindowSurface(window);
         if (!surface) return false;
         // Rows are written in 32-bit words.
         const bool direct = surface->format->BytesPerPixel == 4;
@@ -249,6 +252,24 @@ struct Window final : Backend {
         for (int v = 0; v < pw; ++v) columnOf[size_t(v)] = displayToScreen(picture.left + v, picture.left, pw, width);
         wideBy = pw % width == 0 ? pw / width : 0;
         return true;
+    }
+
+    // The surface over an image the X server shares, kept while the
+    // window keeps its size; none to be had, SDL's surface for good.
+    void shareSurface()
+    {
+        int w = 0, h = 0;
+        SDL_GetWindowSizeInPixels(window, &w, &h);
+        if (surface && shared.width == w && shared.height == h) return;
+        if (surface) SDL_FreeSurface(surface);
+        surface = nullptr;
+        if (x11OpenImage(window, w, h, shared))
+            surface = SDL_CreateRGBSurfaceFrom(shared.pixels, w, h, 32, shared.pitch, shared.redMask, shared.greenMask,
+                                               shared.blueMask, 0);
+        if (!surface) {
+            x11CloseImage(shared);
+            sharing = false;
+        }
     }
 
     bool start(char* reason, int reasonSize)
@@ -302,12 +323,17 @@ struct Window final : Backend {
         sigaction(SIGTERM, &sa, &oldTerm);
         lastSlot = 0;
         fullScreen = fullScreenByHand = false;
+        sharing = true;
         return true;
     }
 
     void stop()
     {
         if (shadow) SDL_FreeSurface(shadow);
+        if (shared.state) {
+            SDL_FreeSurface(surface);
+            x11CloseImage(shared);
+        }
         if (window) {
             SDL_DestroyWindow(window);
             sigaction(SIGINT, &oldInt, nullptr);
@@ -400,6 +426,7 @@ struct Window final : Backend {
     // back, which the X server does at once.
     void toggleFullScreen()
     {
+        pumpNeeded = true;
         fullScreen = !fullScreen;
         if (fullScreen && !windowManagerRuns(window)) {
             SDL_Rect display;
@@ -422,8 +449,9 @@ struct Window final : Backend {
 
     // The clipboard's text as typed, all of it at once: its first characters,
     // as many as the queue has room for, so no key queued before is lost.
-    static void pasteClipboard()
+    void pasteClipboard()
     {
+        pumpNeeded = true;   // the selection's answer is awaited on the connection
         char* text = SDL_GetClipboardText();
         if (!text) return;
         static int codes[256];
@@ -435,7 +463,6 @@ struct Window final : Backend {
     void handle(const SDL_Event& e)
     {
         eventTaken = true;
-        pumpNeeded = true;
         switch (e.type) {
         case SDL_QUIT: stopRequested = 1; break;
         case SDL_WINDOWEVENT:
@@ -488,15 +515,16 @@ struct Window final : Backend {
     // the key queue has room, so that none is dropped: the rest wait with
     // SDL until the program reads, while a close or a change of the window
     // is taken at once.
-    bool drain()
+    bool drain(const bool* readableKnown = nullptr)
     {
         SDL_Event e;
         bool any = false;
         // SDL's pump costs several calls to the system even when nothing
         // came; it is needed when the connection has something to read,
         // or after a call into SDL or Xlib that may have read events
-        // into Xlib's queue (a present's sync, a handler's request).
-        if (pumpNeeded || connection < 0 || readable(connection)) SDL_PumpEvents();
+        // into Xlib's queue (a present's sync, a handler's request).  A
+        // pump takes all there is, so handling its events needs no other.
+        if (pumpNeeded || connection < 0 || (readableKnown ? *readableKnown : readable(connection))) SDL_PumpEvents();
         pumpNeeded = false;
         for (;;) {
             const bool room = keyQueueRoom() >= keyRoomNeeded;
@@ -519,22 +547,29 @@ struct Window final : Backend {
 
     // Waits up to ms (untilEvent: no limit) for an event or a stop signal,
     // taking it and any that follow; at once when there is one already.
-    void waitEvents(int ms)
+    // Just after a drain that found nothing, the connection is not asked
+    // again before the wait (unless a call since may have read from it).
+    void waitEvents(int ms, bool drained = false)
     {
-        if (drain()) return;
+        if ((!drained || pumpNeeded) && drain()) return;
         if (ms != untilEvent) ms = std::max(ms, 1);
-        if (connection >= 0) {
-            pollfd waits[2] = {{connection, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
-            poll(waits, wakePipe[0] >= 0 ? 2 : 1, ms);
-            char bytes[16];
-            while (wakePipe[0] >= 0 && read(wakePipe[0], bytes, sizeof bytes) > 0) {}
-        } else {
+        if (connection < 0) {
             // SDL's own wait does not end for a signal: in slices.
             const double end = ms == untilEvent ? 1e300 : nowMs() + ms;
             for (double left; !stopRequested && (left = end - nowMs()) > 0;)
                 if (SDL_WaitEventTimeout(nullptr, int(std::min(left, 10.0) + 0.999))) break;
+            drain();
+            return;
         }
-        drain();
+        pollfd waits[2] = {{connection, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+        const bool woken = poll(waits, wakePipe[0] >= 0 ? 2 : 1, ms) > 0;
+        char bytes[16];
+        if (woken && waits[1].revents)
+            while (read(wakePipe[0], bytes, sizeof bytes) > 0) {}
+        // The poll has said whether the connection has anything: asking
+        // again would cost a call.
+        const bool arrived = woken && waits[0].revents;
+        drain(&arrived);
     }
 
     // Long work without input points calls this: the window's events are
@@ -611,6 +646,7 @@ struct Window final : Backend {
         }
         if (shown) paintPointerArrow<uint8_t>(frame.data(), screenMaxWidth, width, height, pointer.x, pointer.y, 0, 15);
         SDL_Surface* target = shadow ? shadow : surface;
+        if (x11AwaitImage(shared)) pumpNeeded = true;
         rects.clear();
         if (whole) {
             sent = frame;
@@ -639,17 +675,22 @@ struct Window final : Backend {
             }
             sentPixels += (long long)r.w * r.h;
         }
-        // A change of size between taking the surface and now makes it
-        // stale: the next present is a whole one.
-        const bool failed =
-            !rects.empty() && SDL_UpdateWindowSurfaceRects(window, rects.data(), int(rects.size())) != 0;
+        // A change of size between taking SDL's surface and now makes it
+        // stale: the next present is a whole one.  A put of the shared
+        // image waits for nothing, and only what it read may need a pump.
+        bool failed = false;
+        if (shared.state) {
+            if (x11PutImage(shared, rects.data(), int(rects.size()))) pumpNeeded = true;
+        } else {
+            failed = !rects.empty() && SDL_UpdateWindowSurfaceRects(window, rects.data(), int(rects.size())) != 0;
+            pumpNeeded = true;   // its sync may have read events
+        }
         if (reportSends)
             std::fprintf(stderr, "%s: present %ld: %lld pixels in %d rectangles, picture %dx%d, at %.3f ms\n",
                          programName(), presents + 1, failed ? 0 : sentPixels, failed ? 0 : int(rects.size()),
                          boxWidth(picture), boxHeight(picture), wallClockMs());
         lastSlot = slot;
         ++presents;
-        pumpNeeded = true;
         pixelsSent += failed ? 0 : sentPixels;
         presented();
         redrawNeeded = failed;
@@ -730,7 +771,7 @@ struct Window final : Backend {
         // The program acting on a key, or undoing cross-hair hides, goes on
         // at once: its drawing follows in the next frame.
         if (input || showsPending || acting) return;
-        waitEvents(buttons ? heldWaitMs : wakePipe[0] >= 0 || connection < 0 ? untilEvent : idleWaitMs);
+        waitEvents(buttons ? heldWaitMs : wakePipe[0] >= 0 || connection < 0 ? untilEvent : idleWaitMs, true);
         if (!keyNext(where) && presentNeeded()) presentInSlot(where);
     }
 
@@ -745,11 +786,11 @@ struct Window final : Backend {
     }
 
     // Waits for the frame's slot, taking events, and presents; a key that
-    // comes meanwhile is read first.
+    // comes meanwhile is read first.  It follows a drain.
     void presentInSlot(PumpPoint where)
     {
         for (double left; (left = untilDue()) > 0;) {
-            waitEvents(int(left + 0.999));
+            waitEvents(int(left + 0.999), true);
             if (keyNext(where)) return;
         }
         present();
