@@ -11,11 +11,15 @@
 #           Each program alone, and with the X server's CPU over the same
 #           moves ("panelplot+X", "gnuplot+X"): what drawing costs on both
 #           sides of the connection.
-#   pixels  window pixels panelplot sent per present during the moves
-#           (median; by the backend's own count, FUNCPLOT_PRESENT_STATS).
+#           panelplot's CPU is taken without FUNCPLOT_PRESENT_STATS, whose
+#           line a present (a write to a file) is no part of the program's
+#           work.
+#   pixels  window pixels panelplot sent per present during the same moves
+#           made again (median; by the backend's own count,
+#           FUNCPLOT_PRESENT_STATS, in a run of its own).
 #   redraw  ms of CPU per key that redraws the plot (300 keys 20 ms apart,
-#           each presented on its own), at scale 2 on 1600x1200 and in full
-#           screen on 3840x2160.
+#           each presented on its own, counted by the same report), at scale
+#           2 on 1600x1200 and in full screen on 3840x2160.
 #
 #   window_cpu.sh PANELPLOT
 #
@@ -77,10 +81,14 @@ moves() {
   done
 }
 
-# panelplot started with a formula drawn: pid, window, and where the
-# picture stands on the root window (left, top, scale).
+# panelplot started with a formula drawn: pid and window; with "stats",
+# each present reported in $work/panelplot.err.
 start_panelplot() {
-  FUNCPLOT_PRESENT_STATS=1 "$program" </dev/null >/dev/null 2>"$work/panelplot.err" &
+  if [ "${1:-}" = stats ]; then
+    FUNCPLOT_PRESENT_STATS=1 "$program" </dev/null >/dev/null 2>"$work/panelplot.err" &
+  else
+    env -u FUNCPLOT_PRESENT_STATS "$program" </dev/null >/dev/null 2>"$work/panelplot.err" &
+  fi
   pid=$!
   pids+=("$pid")
   window=$(timeout 20 xdotool search --sync --name '^panelplot$' | head -n 1)
@@ -108,12 +116,19 @@ full_screen() {
 }
 
 panelplot_moves() {
-  local before cpu
+  local cpu
   moves $(( left + 100 * scale )) $(( top + 150 * scale )) "$scale"
-  before=$(grep -c ': present ' "$work/panelplot.err" || true)
   read -r -a cpu <<<"$(cpu_while "$pid" "${path[@]}")"
   echo "moves $1 panelplot ${cpu[0]}"
   [ -n "$xserver" ] && echo "moves $1 panelplot+X ${cpu[1]}"
+}
+
+# The same moves, panelplot started with "stats": the pixels per present.
+panelplot_pixels() {
+  local before
+  moves $(( left + 100 * scale )) $(( top + 150 * scale )) "$scale"
+  before=$(grep -c ': present ' "$work/panelplot.err" || true)
+  xdotool "${path[@]}"
   echo "pixels $1 $(sed -n 's/^panelplot: present [0-9]*: \([0-9]*\) pixels.*/\1/p' "$work/panelplot.err" |
     tail -n +$(( before + 1 )) | sort -n | awk '{a[NR] = $1} END {print NR ? a[int((NR + 1) / 2)] : "?"}')"
 }
@@ -169,6 +184,10 @@ case $WINDOW_CPU_DISPLAY in
     start_panelplot
     place
     panelplot_moves scale2
+    stop_panelplot
+    start_panelplot stats
+    place
+    panelplot_pixels scale2
     panelplot_redraws scale2
     stop_panelplot
     gnuplot_moves scale2 1280,960
@@ -178,10 +197,14 @@ case $WINDOW_CPU_DISPLAY in
     full_screen
     panelplot_moves fullscreen
     stop_panelplot
+    start_panelplot stats
+    full_screen
+    panelplot_pixels fullscreen
+    stop_panelplot
     ;;
   3840x2160)
     start_openbox
-    start_panelplot
+    start_panelplot stats
     full_screen
     panelplot_redraws fullscreen3840x2160
     stop_panelplot
