@@ -9,15 +9,20 @@
 #    changed rectangles left nothing of the old cross-hairs behind;
 #  - by the backend's own count (FUNCPLOT_PRESENT_STATS) the first present
 #    sends all of the window and each cross-hair move under 1 % of the
-#    picture.
+#    picture;
+#  - the pixels go through memory shared with the X server, one segment of
+#    the window's size (none of SDL's beside it); with "noshm", on a server
+#    without MIT-SHM, through SDL's window surface, with no segment, and
+#    all of the above holds as well.
 #
-#   window_presents.sh PANELPLOT PANELSHOT WINDOWCOMPARE WORKDIR LIMIT
+#   window_presents.sh PANELPLOT PANELSHOT WINDOWCOMPARE WORKDIR LIMIT [noshm]
 set -euo pipefail
 . "$(dirname "$0")/../support/window.sh"
 
+[ "${6:-}" = noshm ] && xvfb_options="-extension MIT-SHM"
 in_xvfb 1280x1024 120 "$0" "$@"
 
-program=$1 panelshot=$2 windowcompare=$3 work=$4 limit=$5
+program=$1 panelshot=$2 windowcompare=$3 work=$4 limit=$5 shm=${6:-shm}
 use_work_folder window_presents "$work"
 formula='sin(x)/x*5'
 
@@ -36,6 +41,18 @@ at() { echo $(( left + $1 * scale + scale / 2 )) $(( top + $2 * scale + scale / 
 # 1. No OpenGL behind the window surface.
 gl=$(grep -E 'lib(GL|EGL|LLVM|gallium)|/dri/' "/proc/$pid/maps" | awk '{print $NF}' | sort -u || true)
 [ -z "$gl" ] || fail "the process maps OpenGL: $gl"
+
+# 1b. The window's pixels in shared memory where the server offers it.
+segments=$(grep '/SYSV' "/proc/$pid/maps" | cut -d ' ' -f 1 || true)
+count=$(echo "$segments" | grep -c . || true)
+if [ "$shm" = noshm ]; then
+  [ "$count" = 0 ] || fail "without MIT-SHM the process maps $count shared segments"
+else
+  [ "$count" = 1 ] || fail "$count shared segments, not the one image"
+  size=$(( 16#${segments#*-} - 16#${segments%-*} )) image=$(( window_width * window_height * 4 ))
+  [ "$size" -ge "$image" ] && [ "$size" -lt $(( image + 65536 )) ] ||
+    fail "a shared segment of $size bytes for a window of ${window_width}x${window_height}"
+fi
 
 # 2. It draws, and partial presents leave the window right.
 shows() {

@@ -3,8 +3,9 @@
 #
 #   in_xvfb SCREEN SECONDS "$0" "$@"   runs the script again on a virtual
 #                                      display of SCREEN (WxH), for at most
-#                                      SECONDS; returns at once when already
-#                                      on it
+#                                      SECONDS, the server given
+#                                      $xvfb_options too (if set); returns
+#                                      at once when already on it
 #   find_window TITLE                  window: the first window titled TITLE
 #   place_picture                      from $window: X Y WIDTH HEIGHT, scale
 #                                      (the largest whole multiple of 640x480
@@ -49,7 +50,7 @@ in_xvfb() {
   [ -n "${FUNCPLOT_IN_XVFB:-}" ] && return 0
   local screen=$1 seconds=$2
   shift 2
-  exec env FUNCPLOT_IN_XVFB=1 timeout "$seconds" xvfb-run -a -s "-screen 0 ${screen}x24" "$@" </dev/null
+  exec env FUNCPLOT_IN_XVFB=1 timeout "$seconds" xvfb-run -a -s "-screen 0 ${screen}x24 ${xvfb_options:-}" "$@" </dev/null
 }
 
 find_window() {
