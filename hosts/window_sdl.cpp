@@ -71,6 +71,7 @@ constexpr double keyFrameMs = 100;
 // Rectangles a present sends of what changed, thin ones; more (a redraw's
 // scattered curve) and it sends the changed boxes.
 constexpr int sentRectLimit = 64;
+constexpr int prefetchRows = 8;   // display rows ahead of the one written
 
 const WindowIcon* windowIcons = nullptr;   // setWindowIcons'
 int windowIconCount = 0;
@@ -721,6 +722,13 @@ struct Window final : Backend {
             const uint8_t* src = frame.data() + size_t(y) * screenMaxWidth + size_t(b.left);
             for (int i = 0; i < n; ++i) row[size_t(i)] = colours[src[i] & 15];
             uint32_t* out = reinterpret_cast<uint32_t*>(pixels + size_t(first) * size_t(target->pitch)) + x0;
+            // A thin rectangle's rows are a cache line each, a row apart:
+            // fetched ahead, as no prefetcher follows a stride past a page.
+            if (span <= 16) {
+                const size_t ahead = size_t(target->pitch) * prefetchRows;
+                __builtin_prefetch(reinterpret_cast<const char*>(out) + ahead, 1);
+                __builtin_prefetch(reinterpret_cast<const char*>(out) + ahead + target->pitch, 1);
+            }
             switch (wideBy) {   // the common scales unrolled: most of a present's time is here
             case 1:
                 for (int i = 0; i < n; ++i) out[i] = row[size_t(i)];
