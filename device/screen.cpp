@@ -232,15 +232,14 @@ uint64_t load8(const uint8_t* p)
 
 void store8(uint8_t* p, uint64_t w) { std::memcpy(p, &w, sizeof w); }
 
-// planeSpread[plane][b]: bit 7 - i of the plane byte b (bit 7 is the
-// leftmost pixel) as bit `plane` of byte i, so a byte column of the four
-// planes becomes eight pixels with four lookups and ORs.
+// planeSpread[b]: bit 7 - i of a plane byte b (bit 7 is the leftmost
+// pixel) as bit 0 of byte i; shifted left by the plane, a byte column of
+// the four planes becomes eight pixels with four lookups and ORs.
 constexpr auto planeSpread = [] {
-    std::array<std::array<uint64_t, 256>, 4> t{};
-    for (int plane = 0; plane < 4; ++plane)
-        for (int b = 0; b < 256; ++b)
-            for (int i = 0; i < 8; ++i)
-                if (b >> (7 - i) & 1) t[plane][b] |= uint64_t(1) << (8 * i + plane);
+    std::array<uint64_t, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        for (int i = 0; i < 8; ++i)
+            if (b >> (7 - i) & 1) t[b] |= uint64_t(1) << (8 * i);
     return t;
 }();
 
@@ -569,8 +568,8 @@ void putImage(int x, int y, const void* buffer, int action)
                     continue;
                 }
             }
-            uint64_t pixels = planeSpread[0][p[k]] | planeSpread[1][p[rb + k]] | planeSpread[2][p[2 * rb + k]] |
-                              planeSpread[3][p[3 * rb + k]];
+            uint64_t pixels = planeSpread[p[k]] | planeSpread[p[rb + k]] << 1 | planeSpread[p[2 * rb + k]] << 2 |
+                              planeSpread[p[3 * rb + k]] << 3;
             uint8_t* d = dst + 8 * k;
             if (k < whole) {
                 if (xorPut) pixels ^= load8(d);
