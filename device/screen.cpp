@@ -450,6 +450,14 @@ uint8_t fillMark[screenMaxWidth * screenMaxHeight];
 uint8_t fillGeneration;
 std::vector<int> fillSeeds;   // its capacity kept, so a warm fill allocates nothing
 
+// Whether a fill has yet to take pixel i: neither the boundary's colour nor
+// taken already.  Inlined even where the build is made for size: the page
+// runs a first fill's pixels before its code is optimised, a call each.
+[[gnu::always_inline]] inline bool fillOpen(const uint8_t* page, int i, uint8_t mark, int boundary)
+{
+    return fillMark[i] != mark && page[i] != boundary;
+}
+
 }   // namespace
 
 // Scanline fill over 4-connected pixels that are not the boundary colour.
@@ -467,18 +475,17 @@ void floodFill(int x, int y, int boundary)
     }
     const uint8_t mark = fillGeneration, colour = uint8_t(screen.colour);
     const int w = screen.width, h = screen.height;
-    auto open = [&](int i) { return fillMark[i] != mark && page[i] != boundary; };
     fillSeeds.clear();
     fillSeeds.push_back(int(sy) * screenMaxWidth + int(sx));
     Box filled = {w, h, -1, -1};
     while (!fillSeeds.empty()) {
         const int seed = fillSeeds.back();
         fillSeeds.pop_back();
-        if (!open(seed)) continue;
+        if (!fillOpen(page, seed, mark, boundary)) continue;
         const int py = seed / screenMaxWidth, row = py * screenMaxWidth;
         int left = seed - row, right = left;
-        while (left > 0 && open(row + left - 1)) --left;
-        while (right < w - 1 && open(row + right + 1)) ++right;
+        while (left > 0 && fillOpen(page, row + left - 1, mark, boundary)) --left;
+        while (right < w - 1 && fillOpen(page, row + right + 1, mark, boundary)) ++right;
         std::memset(page + row + left, colour, size_t(right - left + 1));
         std::memset(fillMark + row + left, mark, size_t(right - left + 1));
         filled = unite(filled, {left, py, right, py});
@@ -486,7 +493,7 @@ void floodFill(int x, int y, int boundary)
             if (ny < 0 || ny >= h) continue;
             bool inRun = false;
             for (int i = ny * screenMaxWidth + left, end = ny * screenMaxWidth + right; i <= end; ++i) {
-                const bool o = open(i);
+                const bool o = fillOpen(page, i, mark, boundary);
                 if (o && !inRun) fillSeeds.push_back(i);
                 inRun = o;
             }

@@ -24,5 +24,5 @@ function(web_program target height)
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 "-sASYNCIFY_REMOVE=[${WEB_NO_WAIT}]"
     -sEXIT_RUNTIME=1 -sENVIRONMENT=web -sINITIAL_MEMORY=16777216
     -sMALLOC=emmalloc -sSUPPORT_ERRNO=0 -sSUPPORT_LONGJMP=0 -sDYNAMIC_EXECUTION=0 -sTEXTDECODER=2
-    "-sINCOMING_MODULE_JS_API=['print','printErr','onExit','onAbort','preRun','onRuntimeInitialized']")
+    "-sINCOMING_MODULE_JS_API=['print','printErr','onExit','onAbort','preRun']")
 endfunction()
