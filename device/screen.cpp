@@ -458,6 +458,17 @@ std::vector<int> fillSeeds;   // its capacity kept, so a warm fill allocates not
     return fillMark[i] != mark && page[i] != boundary;
 }
 
+// The same for the eight pixels from i on, 0x80 in the byte of each open
+// one: marks and stops hold the mark and the boundary in every byte.  A
+// fill meets long runs all open or all closed, passed eight at a time.
+constexpr uint64_t allOpen = 0x8080808080808080ull;
+[[gnu::always_inline]] inline uint64_t fillOpen8(const uint8_t* page, int i, uint64_t marks, uint64_t stops)
+{
+    constexpr uint64_t low7 = ~allOpen;
+    const uint64_t a = load8(fillMark + i) ^ marks, b = load8(page + i) ^ stops;   // a byte 0 where closed
+    return (((a & low7) + low7) | a) & (((b & low7) + low7) | b) & allOpen;
+}
+
 }   // namespace
 
 // Scanline fill over 4-connected pixels that are not the boundary colour.
@@ -474,6 +485,9 @@ void floodFill(int x, int y, int boundary)
         fillGeneration = 1;
     }
     const uint8_t mark = fillGeneration, colour = uint8_t(screen.colour);
+    // Pixels hold 0..15: a boundary outside that stops nothing, as 0xFF.
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    const uint64_t marks = mark * ones, stops = (boundary >= 0 && boundary <= 15 ? uint64_t(boundary) : 0xFF) * ones;
     const int w = screen.width, h = screen.height;
     fillSeeds.clear();
     fillSeeds.push_back(int(sy) * screenMaxWidth + int(sx));
@@ -484,7 +498,9 @@ void floodFill(int x, int y, int boundary)
         if (!fillOpen(page, seed, mark, boundary)) continue;
         const int py = seed / screenMaxWidth, row = py * screenMaxWidth;
         int left = seed - row, right = left;
+        while (left >= 8 && fillOpen8(page, row + left - 8, marks, stops) == allOpen) left -= 8;
         while (left > 0 && fillOpen(page, row + left - 1, mark, boundary)) --left;
+        while (right + 8 < w && fillOpen8(page, row + right + 1, marks, stops) == allOpen) right += 8;
         while (right < w - 1 && fillOpen(page, row + right + 1, mark, boundary)) ++right;
         std::memset(page + row + left, colour, size_t(right - left + 1));
         std::memset(fillMark + row + left, mark, size_t(right - left + 1));
@@ -492,10 +508,15 @@ void floodFill(int x, int y, int boundary)
         for (int ny = py - 1; ny <= py + 1; ny += 2) {
             if (ny < 0 || ny >= h) continue;
             bool inRun = false;
-            for (int i = ny * screenMaxWidth + left, end = ny * screenMaxWidth + right; i <= end; ++i) {
+            for (int i = ny * screenMaxWidth + left, end = ny * screenMaxWidth + right; i <= end;) {
+                if (end - i >= 7 && fillOpen8(page, i, marks, stops) == (inRun ? allOpen : 0)) {
+                    i += 8;   // no run begins among them
+                    continue;
+                }
                 const bool o = fillOpen(page, i, mark, boundary);
                 if (o && !inRun) fillSeeds.push_back(i);
                 inRun = o;
+                ++i;
             }
         }
     }
