@@ -88,6 +88,7 @@ bool refuse(int at, const char* format, ...)
 struct Big {
     uint32_t w[12];
 };
+static_assert(FORMULA_LIMIT <= 90, "a number run of the line's length fits in Big, shifted");
 
 int bitLength(const Big& a)
 {
