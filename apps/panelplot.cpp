@@ -55,6 +55,7 @@ int main(int argc, char** argv)
 #ifdef __EMSCRIPTEN__
     useBrowserBackend();
     onFormulaAccepted = showFormulaInAddress;
+    argc = 1;   // a page is given none: the banner, and the locale it asks for, stay out of the page
 #else
     setWindowIcons(windowIcons, int(std::size(windowIcons)));
     useWindowBackend();

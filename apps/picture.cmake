@@ -4,7 +4,7 @@ target_link_libraries(pictureplot PRIVATE picture program_options ${FUNCPLOT_BAC
 
 if(EMSCRIPTEN)
   # The page fetches function.dat beside it into the program's folder.
-  web_program(pictureplot)
+  web_program(pictureplot 14)
   target_link_options(pictureplot PRIVATE
     "-sEXPORTED_RUNTIME_METHODS=['FS_createDataFile','addRunDependency','removeRunDependency']")
   add_custom_command(

@@ -232,15 +232,14 @@ uint64_t load8(const uint8_t* p)
 
 void store8(uint8_t* p, uint64_t w) { std::memcpy(p, &w, sizeof w); }
 
-// planeSpread[plane][b]: bit 7 - i of the plane byte b (bit 7 is the
-// leftmost pixel) as bit `plane` of byte i, so a byte column of the four
-// planes becomes eight pixels with four lookups and ORs.
+// planeSpread[b]: bit 7 - i of a plane byte b (bit 7 is the leftmost
+// pixel) as bit 0 of byte i; shifted left by the plane, a byte column of
+// the four planes becomes eight pixels with four lookups and ORs.
 constexpr auto planeSpread = [] {
-    std::array<std::array<uint64_t, 256>, 4> t{};
-    for (int plane = 0; plane < 4; ++plane)
-        for (int b = 0; b < 256; ++b)
-            for (int i = 0; i < 8; ++i)
-                if (b >> (7 - i) & 1) t[plane][b] |= uint64_t(1) << (8 * i + plane);
+    std::array<uint64_t, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        for (int i = 0; i < 8; ++i)
+            if (b >> (7 - i) & 1) t[b] |= uint64_t(1) << (8 * i);
     return t;
 }();
 
@@ -451,6 +450,25 @@ uint8_t fillMark[screenMaxWidth * screenMaxHeight];
 uint8_t fillGeneration;
 std::vector<int> fillSeeds;   // its capacity kept, so a warm fill allocates nothing
 
+// Whether a fill has yet to take pixel i: neither the boundary's colour nor
+// taken already.  Inlined even where the build is made for size: the page
+// runs a first fill's pixels before its code is optimised, a call each.
+[[gnu::always_inline]] inline bool fillOpen(const uint8_t* page, int i, uint8_t mark, int boundary)
+{
+    return fillMark[i] != mark && page[i] != boundary;
+}
+
+// The same for the eight pixels from i on, 0x80 in the byte of each open
+// one: marks and stops hold the mark and the boundary in every byte.  A
+// fill meets long runs all open or all closed, passed eight at a time.
+constexpr uint64_t allOpen = 0x8080808080808080ull;
+[[gnu::always_inline]] inline uint64_t fillOpen8(const uint8_t* page, int i, uint64_t marks, uint64_t stops)
+{
+    constexpr uint64_t low7 = ~allOpen;
+    const uint64_t a = load8(fillMark + i) ^ marks, b = load8(page + i) ^ stops;   // a byte 0 where closed
+    return (((a & low7) + low7) | a) & (((b & low7) + low7) | b) & allOpen;
+}
+
 }   // namespace
 
 // Scanline fill over 4-connected pixels that are not the boundary colour.
@@ -467,29 +485,38 @@ void floodFill(int x, int y, int boundary)
         fillGeneration = 1;
     }
     const uint8_t mark = fillGeneration, colour = uint8_t(screen.colour);
+    // Pixels hold 0..15: a boundary outside that stops nothing, as 0xFF.
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    const uint64_t marks = mark * ones, stops = (boundary >= 0 && boundary <= 15 ? uint64_t(boundary) : 0xFF) * ones;
     const int w = screen.width, h = screen.height;
-    auto open = [&](int i) { return fillMark[i] != mark && page[i] != boundary; };
     fillSeeds.clear();
     fillSeeds.push_back(int(sy) * screenMaxWidth + int(sx));
     Box filled = {w, h, -1, -1};
     while (!fillSeeds.empty()) {
         const int seed = fillSeeds.back();
         fillSeeds.pop_back();
-        if (!open(seed)) continue;
+        if (!fillOpen(page, seed, mark, boundary)) continue;
         const int py = seed / screenMaxWidth, row = py * screenMaxWidth;
         int left = seed - row, right = left;
-        while (left > 0 && open(row + left - 1)) --left;
-        while (right < w - 1 && open(row + right + 1)) ++right;
+        while (left >= 8 && fillOpen8(page, row + left - 8, marks, stops) == allOpen) left -= 8;
+        while (left > 0 && fillOpen(page, row + left - 1, mark, boundary)) --left;
+        while (right + 8 < w && fillOpen8(page, row + right + 1, marks, stops) == allOpen) right += 8;
+        while (right < w - 1 && fillOpen(page, row + right + 1, mark, boundary)) ++right;
         std::memset(page + row + left, colour, size_t(right - left + 1));
         std::memset(fillMark + row + left, mark, size_t(right - left + 1));
         filled = unite(filled, {left, py, right, py});
         for (int ny = py - 1; ny <= py + 1; ny += 2) {
             if (ny < 0 || ny >= h) continue;
             bool inRun = false;
-            for (int i = ny * screenMaxWidth + left, end = ny * screenMaxWidth + right; i <= end; ++i) {
-                const bool o = open(i);
+            for (int i = ny * screenMaxWidth + left, end = ny * screenMaxWidth + right; i <= end;) {
+                if (end - i >= 7 && fillOpen8(page, i, marks, stops) == (inRun ? allOpen : 0)) {
+                    i += 8;   // no run begins among them
+                    continue;
+                }
+                const bool o = fillOpen(page, i, mark, boundary);
                 if (o && !inRun) fillSeeds.push_back(i);
                 inRun = o;
+                ++i;
             }
         }
     }
@@ -569,8 +596,8 @@ void putImage(int x, int y, const void* buffer, int action)
                     continue;
                 }
             }
-            uint64_t pixels = planeSpread[0][p[k]] | planeSpread[1][p[rb + k]] | planeSpread[2][p[2 * rb + k]] |
-                              planeSpread[3][p[3 * rb + k]];
+            uint64_t pixels = planeSpread[p[k]] | planeSpread[p[rb + k]] << 1 | planeSpread[p[2 * rb + k]] << 2 |
+                              planeSpread[p[3 * rb + k]] << 3;
             uint8_t* d = dst + 8 * k;
             if (k < whole) {
                 if (xorPut) pixels ^= load8(d);

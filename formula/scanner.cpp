@@ -19,9 +19,10 @@
 #include "formula.h"
 #include "tokens.h"
 
+#include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 TokenList tokenList;
@@ -81,15 +82,108 @@ bool refuse(int at, const char* format, ...)
     return false;
 }
 
+// An unsigned integer of up to 384 bits, little-endian 32-bit words: room
+// for a run's digits (10^60 < 2^200) shifted by the 2^256 a quotient of 53
+// bits may need.
+struct Big {
+    uint32_t w[12];
+};
+static_assert(FORMULA_LIMIT <= 90, "a number run of the line's length fits in Big, shifted");
+
+int bitLength(const Big& a)
+{
+    for (int i = 11; i >= 0; --i)
+        if (a.w[i]) return 32 * i + 32 - __builtin_clz(a.w[i]);
+    return 0;
+}
+
+// a * 2^k (k >= 0; the bits past the top are never set here).
+Big shifted(const Big& a, int k)
+{
+    Big r{};
+    const int words = k / 32, bits = k % 32;
+    for (int i = 11; i >= words; --i) {
+        uint64_t v = uint64_t(a.w[i - words]) << bits;
+        if (bits && i - words > 0) v |= a.w[i - words - 1] >> (32 - bits);
+        r.w[i] = uint32_t(v);
+    }
+    return r;
+}
+
+int compare(const Big& a, const Big& b)
+{
+    for (int i = 11; i >= 0; --i)
+        if (a.w[i] != b.w[i]) return a.w[i] < b.w[i] ? -1 : 1;
+    return 0;
+}
+
+// a -= b, where b <= a.
+void subtract(Big& a, const Big& b)
+{
+    uint64_t borrow = 0;
+    for (int i = 0; i < 12; ++i) {
+        const uint64_t d = uint64_t(a.w[i]) - b.w[i] - borrow;
+        a.w[i] = uint32_t(d);
+        borrow = d >> 63;
+    }
+}
+
+// a = a * m + add.
+void multiplyAdd(Big& a, uint32_t m, uint32_t add)
+{
+    uint64_t carry = add;
+    for (uint32_t& word : a.w) {
+        carry += uint64_t(word) * m;
+        word = uint32_t(carry);
+        carry >>= 32;
+    }
+}
+
 // The value of a number run of digits and at most one point (".5" is 0.5,
-// "5." is 5).
+// "5." is 5): the double nearest to it, ties to even, as strtod gives (the
+// C library's would bring its long double arithmetic into the pages).  The
+// digits make an integer n over 10^f; the quotient n 2^s / 10^f with 53
+// bits, rounded by its remainder, is the value times 2^s.  A run of the
+// line's length is far inside the range of normal doubles.
 double numberValue(const char* run, int length)
 {
-    char digits[FORMULA_LIMIT + 1];
-    int n = 0;
-    for (int i = 0; i < length && n < FORMULA_LIMIT; ++i) digits[n++] = run[i];
-    digits[n] = '\0';
-    return std::strtod(digits, nullptr);
+    Big n{}, d{};
+    d.w[0] = 1;
+    uint64_t small = 0;   // n while it has at most 15 digits
+    int digits = 0, fraction = 0;
+    bool point = false;
+    for (int i = 0; i < length; ++i) {
+        if (run[i] == '.') {
+            point = true;
+            continue;
+        }
+        multiplyAdd(n, 10, uint32_t(run[i] - '0'));
+        if (point) multiplyAdd(d, 10, 0), ++fraction;
+        if (digits || run[i] != '0') ++digits;
+        if (digits <= 15) small = small * 10 + uint64_t(run[i] - '0');
+    }
+    // Both exact, so one division rounds as the whole would.
+    constexpr double tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (digits <= 15 && fraction <= 22) return double(small) / tens[fraction];
+    // The bit lengths put n 2^s / d in (2^52, 2^54); one step down when
+    // it is past 2^53.
+    int s = 53 - (bitLength(n) - bitLength(d));
+    Big top = s >= 0 ? shifted(n, s) : n, under = s >= 0 ? d : shifted(d, -s);
+    if (compare(top, shifted(under, 53)) >= 0) {
+        --s;
+        if (s >= 0) top = shifted(n, s);
+        else under = shifted(d, -s);
+    }
+    uint64_t q = 0;
+    for (int bit = 52; bit >= 0; --bit) {
+        const Big part = shifted(under, bit);
+        if (compare(top, part) >= 0) subtract(top, part), q |= uint64_t(1) << bit;
+    }
+    // top is now the remainder: above half of under rounds up, half to even.
+    const int half = compare(shifted(top, 1), under);
+    if (half > 0 || (half == 0 && (q & 1))) ++q;   // 2^53 stays exact
+    return std::ldexp(double(q), -s);
 }
 
 // The reason for a run of letters that names nothing: a name and a letter

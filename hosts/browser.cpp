@@ -53,7 +53,10 @@ EM_JS(void, putFrame, (const uint32_t* rgba, int width, int height), {
     const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
     canvas.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0);
     Module.funcplotFrames = (Module.funcplotFrames || 0) + 1;
-    if (!Module.funcplotFirstFrame) Module.funcplotFirstFrame = performance.now();
+    if (!Module.funcplotFirstFrame) {
+        Module.funcplotFirstFrame = performance.now();
+        if (Module.onFirstFrame) Module.onFirstFrame();
+    }
 });
 
 // The canvas's place on the page: left, top, width, height in CSS pixels.

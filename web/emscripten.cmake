@@ -14,9 +14,14 @@ include(${CMAKE_CURRENT_LIST_DIR}/page.cmake)
 # the C library's indirect calls out of ASYNCIFY (page.cmake) 96/46;
 # link-time optimisation 93/46; later, with the formula line's reasons and
 # trace, 101/49, then without RTTI and exceptions (the programs use
-# neither) 99/48.  Its loader, minified (CMakeLists.txt),
-# 35/10 to 27/8; the page 7.4/2.9 to 5.4/2.3.
+# neither) 99/48; the scanner's own number reading in place of strtod
+# (whose long double arithmetic came with it), one plane table and no
+# banner 79/39; one glyph table 75/38.  Its loader, minified
+# (CMakeLists.txt), 35/10 to 27/8; the page 7.4/2.9 to 5.4/2.3.  Bulk
+# memory (memset and memcpy as single instructions; the start-up's code
+# runs before the browser has optimised it): main's run to the first
+# frame on a slowed phone 58 to 50 ms.
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
-  set(CMAKE_C_FLAGS_RELEASE "-Oz -flto -DNDEBUG")
-  set(CMAKE_CXX_FLAGS_RELEASE "-Oz -flto -fno-rtti -fno-exceptions -DNDEBUG")
+  set(CMAKE_C_FLAGS_RELEASE "-Oz -flto -mbulk-memory -DNDEBUG")
+  set(CMAKE_CXX_FLAGS_RELEASE "-Oz -flto -mbulk-memory -fno-rtti -fno-exceptions -DNDEBUG")
 endif()

@@ -1,4 +1,5 @@
-# web_program(target): links a program for the page: the blocking loops
+# web_program(target height): links a program for the page: the glyph
+# table of its mode's cells (8xHEIGHT) and no other, the blocking loops
 # kept through ASYNCIFY, the runtime's exit reported to the page (onExit),
 # .js and .wasm beside each other, made for size.  ASYNCIFY must assume
 # that any indirect call may wait, which instruments every caller of one;
@@ -16,11 +17,12 @@ set(WEB_NO_WAIT mathErrorHook* printf_core __vfprintf_internal pop_arg fmt_fp ou
 list(TRANSFORM WEB_NO_WAIT PREPEND "'")
 list(TRANSFORM WEB_NO_WAIT APPEND "'")
 list(JOIN WEB_NO_WAIT "," WEB_NO_WAIT)
-function(web_program target)
+function(web_program target height)
   set_target_properties(${target} PROPERTIES SUFFIX .js)
+  target_link_libraries(${target} PRIVATE glyphs8x${height})
   target_link_options(${target} PRIVATE
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 "-sASYNCIFY_REMOVE=[${WEB_NO_WAIT}]"
     -sEXIT_RUNTIME=1 -sENVIRONMENT=web -sINITIAL_MEMORY=16777216
     -sMALLOC=emmalloc -sSUPPORT_ERRNO=0 -sSUPPORT_LONGJMP=0 -sDYNAMIC_EXECUTION=0 -sTEXTDECODER=2
-    "-sINCOMING_MODULE_JS_API=['print','printErr','onExit','onAbort','preRun','onRuntimeInitialized']")
+    "-sINCOMING_MODULE_JS_API=['print','printErr','onExit','onAbort','preRun']")
 endfunction()

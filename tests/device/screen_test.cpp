@@ -252,6 +252,50 @@ TEST_F(ScreenTest, FloodFillOfAMazeNeedsNoRecursion)
     EXPECT_EQ(countColour(2), 640 * 480 - countColour(1));
 }
 
+// Against a plain four-way fill, pixel by pixel, on screens of scattered
+// boundary pixels and of runs of every length (the fill passes runs eight
+// pixels at a time), with a fill colour of its own, the boundary's, one
+// already on the screen, and a boundary no pixel has.
+TEST_F(ScreenTest, FloodFillTakesExactlyTheFourWayRegion)
+{
+    std::srand(30);
+    for (int round = 0; round < 24; ++round) {
+        SCOPED_TRACE(round);
+        setVideoMode(18);
+        const int boundary = round % 4 == 3 ? 99 : 1 + round % 3;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640;) {
+                const int run = round % 2 ? 1 + std::rand() % 20 : 1;
+                setColour(std::rand() % (round % 2 ? 6 : 3) == 0 ? boundary % 16 : std::rand() % 4);
+                for (int i = 0; i < run && x < 640; ++i, ++x) setPixel(x, y);
+            }
+        const int fill = std::vector<int>{9, boundary % 16, 2, 0}[round % 4];
+        int seedX = std::rand() % 640, seedY = std::rand() % 480;
+        while (px(seedX, seedY) == boundary) seedX = (seedX + 1) % 640;
+        std::vector<int> want(640 * 480);
+        for (int i = 0; i < 640 * 480; ++i) want[i] = px(i % 640, i / 640);
+        std::vector<bool> taken(640 * 480);
+        std::vector<int> stack = {seedY * 640 + seedX};
+        while (!stack.empty()) {
+            const int i = stack.back();
+            stack.pop_back();
+            if (taken[i] || want[i] == boundary) continue;
+            taken[i] = true;
+            want[i] = fill;
+            const int x = i % 640, y = i / 640;
+            if (x > 0) stack.push_back(i - 1);
+            if (x < 639) stack.push_back(i + 1);
+            if (y > 0) stack.push_back(i - 640);
+            if (y < 479) stack.push_back(i + 640);
+        }
+        setColour(fill);
+        floodFill(seedX, seedY, boundary);
+        int wrong = 0;
+        for (int i = 0; i < 640 * 480; ++i) wrong += px(i % 640, i / 640) != want[i];
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST(ImageSize, FollowsTheByteFormulaWithCornersIncluded)
 {
     struct Case {

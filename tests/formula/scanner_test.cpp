@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -167,6 +169,50 @@ TEST(Scanner, ALineOfTheLimitFillsTheList)
     ASSERT_TRUE(scanFormulaText((line + "+2345").c_str()));
     EXPECT_EQ(tokenList.lastIndex, formulaLimit - 1);
     EXPECT_EQ(std::strlen(formulaText), size_t(formulaLimit));
+}
+
+// A number run reads as the C library's strtod reads it (the nearest
+// double, ties to even): the halfway and near-halfway cases, runs of the
+// line's length either side of the point, and random runs.
+TEST(Scanner, NumbersAreTheNearestDoubles)
+{
+    std::vector<std::string> runs = {"0",
+                                     "000.000",
+                                     ".1",
+                                     "0.3",
+                                     "1.7976931348623157",
+                                     "9007199254740992",
+                                     "9007199254740993",
+                                     "9007199254740994",
+                                     "9007199254740995",
+                                     "9007199254740993.0000000000000000000000001",
+                                     "123456789012345678",
+                                     "18014398509481985",
+                                     "0.1000000000000000055511151231257827",
+                                     "0.1000000000000000055511151231257828",
+                                     "2.5000000000000000000000000000000000000000000000000000000001",
+                                     "4.35",
+                                     "1000000000000000000000000",
+                                     "99999999999999999999999",
+                                     "0.000000000000000000000000000000001",
+                                     "3.141592653589793238462643383279502884197169399375105820974944",
+                                     "." + std::string(58, '0') + "1",
+                                     std::string(60, '9'),
+                                     "1" + std::string(59, '0'),
+                                     std::string(30, '7') + "." + std::string(29, '3')};
+    std::mt19937 random(30);
+    for (int i = 0; i < 20000; ++i) {
+        std::string run(1 + random() % formulaLimit, '0');
+        for (char& c : run) c = char('0' + random() % 10);
+        if (random() % 4) run[random() % run.size()] = '.';
+        if (run == ".") run = "5";
+        runs.push_back(run);
+    }
+    for (const std::string& run : runs) {
+        ASSERT_TRUE(scanFormulaText(run.c_str())) << run;
+        ASSERT_EQ(tokenList.lastIndex, 0) << run;
+        EXPECT_EQ(tokenList.values[0], std::strtod(run.c_str(), nullptr)) << run;
+    }
 }
 
 }   // namespace

@@ -48,7 +48,8 @@ bool addKeys(Script& script, const char* keys)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
+    // An option is never a file name: "--help" once became a picture.
+    if (argc < 2 || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: %s OUT.png [FORMULA [MOUSEX MOUSEY [KEYS]]]\n", argv[0]);
         return 2;
     }
