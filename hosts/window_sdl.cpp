@@ -163,9 +163,12 @@ struct Window final : Backend {
     std::vector<uint32_t> row;        // one screen row of a box, in the target's format
     std::vector<SDL_Rect> rects;
     // Colour indices, screenMaxWidth to a row: the picture with the arrow
-    // over it as this present shows it, and as the display has it.
+    // over it as this present shows it (only the changed boxes are read),
+    // and as the display has it.  Without the arrow the shown page itself
+    // is the frame (`drawn`).
     std::vector<uint8_t> frame = std::vector<uint8_t>(size_t(screenMaxWidth) * screenMaxHeight);
     std::vector<uint8_t> sent = std::vector<uint8_t>(size_t(screenMaxWidth) * screenMaxHeight);
+    const uint8_t* drawn = nullptr;   // this present's frame
     Box thin[sentRectLimit] = {};
     int connection = -1;         // the X connection's descriptor, or -1: SDL's own wait
     uint32_t colours[16] = {};   // the palette in the target's format
@@ -635,22 +638,26 @@ struct Window final : Backend {
         if (drawnPointerShown) markChanged(arrowBox(drawnPointerX, drawnPointerY));
         if (shown) markChanged(arrowBox(pointer.x, pointer.y));
         const uint8_t* page = screen.pixels[screen.shownPage];
-        for (int i = 0; i < screen.changedCount; ++i) {
-            const Box& b = screen.changedBoxes[i];
-            const int w = boxWidth(b);
-            for (int y = b.top; y <= b.bottom; ++y) {
-                const size_t at = size_t(y) * screenMaxWidth + size_t(b.left);
-                if (w > 16) std::memcpy(frame.data() + at, page + at, size_t(w));
-                else
-                    for (int i = 0; i < w; ++i) frame[at + size_t(i)] = page[at + size_t(i)];
+        drawn = page;
+        if (shown) {   // the page with the arrow over it, where they changed
+            for (int i = 0; i < screen.changedCount; ++i) {
+                const Box& b = screen.changedBoxes[i];
+                const int w = boxWidth(b);
+                for (int y = b.top; y <= b.bottom; ++y) {
+                    const size_t at = size_t(y) * screenMaxWidth + size_t(b.left);
+                    if (w > 16) std::memcpy(frame.data() + at, page + at, size_t(w));
+                    else
+                        for (int i = 0; i < w; ++i) frame[at + size_t(i)] = page[at + size_t(i)];
+                }
             }
+            paintPointerArrow<uint8_t>(frame.data(), screenMaxWidth, width, height, pointer.x, pointer.y, 0, 15);
+            drawn = frame.data();
         }
-        if (shown) paintPointerArrow<uint8_t>(frame.data(), screenMaxWidth, width, height, pointer.x, pointer.y, 0, 15);
         SDL_Surface* target = shadow ? shadow : surface;
         if (x11AwaitImage(shared)) pumpNeeded = true;
         rects.clear();
         if (whole) {
-            sent = frame;
+            sent.assign(drawn, drawn + sent.size());
             drawBox(target, {0, 0, width - 1, height - 1});
             const int w = surface->w, h = surface->h, ph = boxHeight(picture);
             const SDL_Rect bars[4] = {{0, 0, w, picture.top},
@@ -661,7 +668,7 @@ struct Window final : Backend {
             rects.assign(1, SDL_Rect{0, 0, w, h});
         } else {
             const int n =
-                changedRects(frame.data(), sent.data(), screen.changedBoxes, screen.changedCount, thin, sentRectLimit);
+                changedRects(drawn, sent.data(), screen.changedBoxes, screen.changedCount, thin, sentRectLimit);
             const Box* boxes = n >= 0 ? thin : screen.changedBoxes;
             for (int i = 0, count = n >= 0 ? n : screen.changedCount; i < count; ++i) {
                 const SDL_Rect r = drawBox(target, boxes[i]);
@@ -719,7 +726,7 @@ struct Window final : Backend {
             const int first = next;
             next = screenToDisplay(y + 1, picture.top, ph, height);
             if (next <= first) continue;   // no display row shows this one
-            const uint8_t* src = frame.data() + size_t(y) * screenMaxWidth + size_t(b.left);
+            const uint8_t* src = drawn + size_t(y) * screenMaxWidth + size_t(b.left);
             for (int i = 0; i < n; ++i) row[size_t(i)] = colours[src[i] & 15];
             uint32_t* out = reinterpret_cast<uint32_t*>(pixels + size_t(first) * size_t(target->pitch)) + x0;
             // A thin rectangle's rows are a cache line each, a row apart:
