@@ -88,8 +88,9 @@ bool overlaps(const Box& a, const Box& b)
 
 // Run [l, r] of row y into the rectangles: onto one that ends on the row
 // above when that costs little and meets nothing else (the runs beside it
-// in this row bound it), else a new one; false when none is left.
-bool placeRun(int l, int r, int y, int leftBound, int rightBound, Box* out, int& n, int limit)
+// in this row bound it), else a new one (`into`: which); false when none
+// is left.
+bool placeRun(int l, int r, int y, int leftBound, int rightBound, Box* out, int& n, int limit, int& into)
 {
     int best = -1;
     i64 bestWaste = 0;
@@ -107,9 +108,11 @@ bool placeRun(int l, int r, int y, int leftBound, int rightBound, Box* out, int&
     }
     if (best >= 0) {
         out[best] = bestUnion;
+        into = best;
         return true;
     }
     if (n == limit) return false;
+    into = n;
     out[n++] = {l, y, r, y};
     return true;
 }
@@ -307,6 +310,8 @@ int changedRects(const uint8_t* now, uint8_t* shown, const Box* boxes, int count
     bool over = false;
     Box spans[changedBoxLimit];     // this row's stretches of the boxes, left to right, apart
     int runs[2 * screenMaxWidth];   // this row's runs of changed pixels: first, last
+    // The last row's runs (a few at most) and the rectangles they went into.
+    int placedRuns[2 * changedBoxLimit], placedIn[screenMaxWidth], placedCount = 0, placedRow = -2;
     for (int y = top; y <= bottom; ++y) {
         int spanCount = 0;
         for (int i = 0; i < count && i < changedBoxLimit; ++i) {
@@ -334,11 +339,22 @@ int changedRects(const uint8_t* now, uint8_t* shown, const Box* boxes, int count
                 }
             copyBytes(shown + row + size_t(l), now + row + size_t(l), w);
         }
+        // The runs of the row above again (a line's rows): each grows the
+        // rectangle it went into there, the one placeRun would choose.
+        if (runCount > 0 && runCount == placedCount && y == placedRow + 1 &&
+            std::equal(runs, runs + 2 * runCount, placedRuns)) {
+            for (int k = 0; k < runCount; ++k) out[placedIn[k]].bottom = y;
+            placedRow = y;
+            continue;
+        }
         for (int k = 0; k < runCount && !over; ++k) {
             const int leftBound = k > 0 ? runs[2 * k - 1] : INT_MIN;
             const int rightBound = k + 1 < runCount ? runs[2 * k + 2] : INT_MAX;
-            over = !placeRun(runs[2 * k], runs[2 * k + 1], y, leftBound, rightBound, out, n, limit);
+            over = !placeRun(runs[2 * k], runs[2 * k + 1], y, leftBound, rightBound, out, n, limit, placedIn[k]);
         }
+        placedCount = over || runCount > changedBoxLimit ? 0 : runCount;
+        placedRow = y;
+        std::copy(runs, runs + 2 * placedCount, placedRuns);
     }
     return over ? -1 : n;
 }

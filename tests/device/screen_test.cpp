@@ -698,7 +698,9 @@ TEST_F(ScreenTest, ChangedRectsSendEveryChangedPixelOnce)
     // Sent again, nothing is left to send.
     EXPECT_EQ(changedRects(now.data(), shown.data(), screen.changedBoxes, screen.changedCount, rects, 64), 0);
 
-    // Random changes in random boxes, some overlapping, some beyond the limit.
+    // Random changes in random boxes, some overlapping, some beyond the
+    // limit; in every third round a column of each box changed too, rows
+    // that repeat the row above.
     std::srand(30);
     for (int round = 0; round < 200; ++round) {
         std::vector<uint8_t> from(before.size()), to;
@@ -711,6 +713,8 @@ TEST_F(ScreenTest, ChangedRectsSendEveryChangedPixelOnce)
             list[i] = {x, y, x + w - 1, y + h - 1};
             for (int k = std::rand() % (round % 3 == 0 ? 400 : 12); k > 0; --k)
                 to[size_t(y + std::rand() % h) * screenMaxWidth + size_t(x + std::rand() % w)] ^= 3;
+            const int column = x + std::rand() % w;
+            for (int r = y; round % 3 == 1 && r < y + h; ++r) to[size_t(r) * screenMaxWidth + size_t(column)] ^= 4;
         }
         shown.assign(from.begin(), from.end());
         const int got = changedRects(to.data(), shown.data(), list, count, rects, 64);
