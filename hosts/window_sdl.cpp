@@ -159,6 +159,7 @@ struct Window final : Backend {
     int width = 0, height = 0;        // of the screen
     Box picture{};                    // where the picture stands on the surface
     std::vector<int> columnOf;        // a display column of the picture: the screen column it shows
+    std::vector<int> firstRowOf;      // a screen row (and one past the last): the first display row showing it
     int wideBy = 0;                   // the picture's integer scale across, or 0
     std::vector<uint32_t> row;        // one screen row of a box, in the target's format
     std::vector<SDL_Rect> rects;
@@ -254,6 +255,9 @@ struct Window final : Backend {
         const int pw = boxWidth(picture);
         columnOf.resize(size_t(pw));
         for (int v = 0; v < pw; ++v) columnOf[size_t(v)] = displayToScreen(picture.left + v, picture.left, pw, width);
+        firstRowOf.resize(size_t(height) + 1);
+        for (int y = 0; y <= height; ++y)
+            firstRowOf[size_t(y)] = screenToDisplay(y, picture.top, boxHeight(picture), height);
         wideBy = pw % width == 0 ? pw / width : 0;
         return true;
     }
@@ -712,10 +716,10 @@ struct Window final : Backend {
     // too small to show any of it).
     SDL_Rect drawBox(SDL_Surface* target, const Box& b)
     {
-        const int pw = boxWidth(picture), ph = boxHeight(picture);
+        const int pw = boxWidth(picture);
         const int x0 = screenToDisplay(b.left, picture.left, pw, width);
         const int x1 = screenToDisplay(b.right + 1, picture.left, pw, width);
-        const int y0 = screenToDisplay(b.top, picture.top, ph, height);
+        const int y0 = firstRowOf[size_t(b.top)];
         if (x1 <= x0) return {};
         const int n = boxWidth(b), span = x1 - x0;
         row.resize(size_t(n));
@@ -724,7 +728,7 @@ struct Window final : Backend {
         int next = y0;
         for (int y = b.top; y <= b.bottom; ++y) {
             const int first = next;
-            next = screenToDisplay(y + 1, picture.top, ph, height);
+            next = firstRowOf[size_t(y) + 1];
             if (next <= first) continue;   // no display row shows this one
             const uint8_t* src = drawn + size_t(y) * screenMaxWidth + size_t(b.left);
             for (int i = 0; i < n; ++i) row[size_t(i)] = colours[src[i] & 15];
