@@ -4,9 +4,7 @@ target_link_libraries(pictureplot PRIVATE picture program_options ${FUNCPLOT_BAC
 
 if(EMSCRIPTEN)
   # The page fetches function.dat beside it into the program's folder.
-  web_program(pictureplot 14)
-  target_link_options(pictureplot PRIVATE
-    "-sEXPORTED_RUNTIME_METHODS=['FS_createDataFile','addRunDependency','removeRunDependency']")
+  web_program(pictureplot 14)   # its file layer's options: web/CMakeLists.txt
   add_custom_command(
     OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/function.dat
     COMMAND ${HOST_MAKEPICTURE} ${CMAKE_CURRENT_BINARY_DIR}/function.dat

@@ -15,7 +15,7 @@
 #    without MIT-SHM, through SDL's window surface, with no segment, and
 #    all of the above holds as well.
 #
-#   window_presents.sh PANELPLOT PANELSHOT WINDOWCOMPARE WORKDIR LIMIT [noshm]
+#   window_presents.sh PANELPLOT PANELSHOT WINDOWCOMPARE WORKDIR LIMIT [shm|noshm]
 set -euo pipefail
 . "$(dirname "$0")/../support/window.sh"
 
